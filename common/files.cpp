@@ -1,0 +1,278 @@
+#include "common/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/cp437.h"
+#include "common/errors.h"
+
+namespace topo {
+
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;  ///< bytes read or written per system call
+
+// The folder part of a name: everything before its last "/", "/" alone for a name in the
+// root, "." for a name without a folder.
+std::string folderOf(const std::string& name) {
+    const auto cut = name.rfind('/');
+    if (cut == std::string::npos) return ".";
+    if (cut == 0) return "/";
+    return name.substr(0, cut);
+}
+
+bool folderMissing(const std::string& name) {
+    struct stat st {};
+    return stat(folderOf(name).c_str(), &st) != 0;
+}
+
+int openError(const std::string& name, int reason) {
+    return errorForSystemReason(reason, reason == ENOENT && folderMissing(name));
+}
+
+}  // namespace
+
+int errorForSystemReason(int reason, bool folderMissing) {
+    switch (reason) {
+        case ENOENT:
+            return folderMissing ? err::kPathNotFound : err::kFileNotFound;
+        case ENOTDIR:  // a folder in the name is a regular file
+            return err::kPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+        case EBUSY:
+        case EISDIR:  // a folder cannot be opened as a file: access is refused
+            return err::kPermissionDenied;
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM:
+            return err::kDeviceUnavailable;
+        default:
+            return err::kFileNotFound;
+    }
+}
+
+// Read and write failures: refused access is 70, everything else 75.
+static int transferError(int reason) {
+    switch (reason) {
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+            return err::kPermissionDenied;
+        default:
+            return err::kPathFileAccess;
+    }
+}
+
+InputFile::InputFile(int fd) : fd_(fd), buffer_(kBufferSize) {
+    struct stat st {};
+    if (fstat(fd_, &st) == 0) {
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+    }
+}
+
+InputFile::~InputFile() { close(fd_); }
+
+int InputFile::refill() {
+    if (atEnd_) return kEnd;
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+        if (got > 0) {
+            pos_ = 0;
+            len_ = static_cast<size_t>(got);
+            failure_ = 0;
+            return buffer_[0] == kCtrlZ ? kEnd : buffer_[0];
+        }
+        if (got == 0) {
+            atEnd_ = true;
+            return kEnd;
+        }
+        if (errno == EINTR) continue;
+        failure_ = transferError(errno);
+        return kFailed;
+    }
+}
+
+OutputFile::OutputFile(int fd) : fd_(fd) {
+    buffer_.reserve(kBufferSize);
+    struct stat st {};
+    if (fstat(fd_, &st) == 0) {
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+    }
+}
+
+OutputFile::~OutputFile() {
+    flush();
+    close(fd_);
+}
+
+int OutputFile::write(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (c == '\r') {
+            column_ = 1;
+        } else if (c != '\n') {
+            ++column_;
+        }
+    }
+    if (buffer_.size() + bytes.size() > kBufferSize) {
+        if (const int e = flush()) return e;
+    }
+    if (bytes.size() >= kBufferSize) {
+        buffer_.assign(bytes);
+        return flush();
+    }
+    buffer_.append(bytes);
+    return 0;
+}
+
+int OutputFile::flush() {
+    size_t done = 0;
+    int error = 0;
+    while (done < buffer_.size()) {
+        const ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (put > 0) {
+            done += static_cast<size_t>(put);
+        } else if (put < 0 && errno == EINTR) {
+            continue;
+        } else {
+            error = put < 0 ? transferError(errno) : err::kPathFileAccess;
+            break;
+        }
+    }
+    buffer_.clear();
+    return error;
+}
+
+bool Files::claim(int n) {
+    if (n < 1 || n > kFileNumbers) {
+        run_.raise(err::kBadFileNameOrNumber);
+        return false;
+    }
+    if (isOpen(n)) {
+        run_.raise(err::kFileAlreadyOpen);
+        return false;
+    }
+    return true;
+}
+
+bool Files::isOpen(int n) const {
+    if (n < 1 || n > kFileNumbers) return false;
+    return slots_[n].in || slots_[n].out;
+}
+
+bool Files::alreadyOpen(dev_t device, ino_t inode) const {
+    for (const Slot& s : slots_) {
+        if (s.in && s.in->device() == device && s.in->inode() == inode) return true;
+        if (s.out && s.out->device() == device && s.out->inode() == inode) return true;
+    }
+    return false;
+}
+
+void Files::openForInput(std::string_view typed, int n) {
+    if (run_.failed() || !claim(n)) return;
+    const std::string name = systemName(typed);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        run_.raise(openError(name, errno));
+        return;
+    }
+    auto file = std::make_unique<InputFile>(fd);
+    // The first byte is read at once: an empty file, or one that starts with byte 26, is at
+    // its end from the start.
+    if (file->peek() == InputFile::kFailed) {
+        run_.raise(file->failure());
+        return;
+    }
+    slots_[n].in = std::move(file);
+}
+
+void Files::openForOutput(std::string_view typed, int n) {
+    if (run_.failed() || !claim(n)) return;
+    const std::string name = systemName(typed);
+    // Opened without emptying first, so that a file this run already holds (the input file
+    // typed again as the report) is recognised and left as it is.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        run_.raise(openError(name, errno));
+        return;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && alreadyOpen(st.st_dev, st.st_ino)) {
+        close(fd);
+        run_.raise(err::kFileAlreadyOpen);
+        return;
+    }
+    if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+        const int reason = errno;
+        close(fd);
+        run_.raise(transferError(reason));
+        return;
+    }
+    slots_[n].out = std::make_unique<OutputFile>(fd);
+}
+
+void Files::closeAll() {
+    for (Slot& s : slots_) {
+        s.in.reset();
+        s.out.reset();
+    }
+}
+
+void Files::flushAll() {
+    for (Slot& s : slots_) {
+        if (s.out) s.out->flush();
+    }
+}
+
+InputFile* Files::input(int n) {
+    if (!isOpen(n)) {
+        run_.raise(err::kBadFileNameOrNumber);
+        return nullptr;
+    }
+    if (!slots_[n].in) {
+        run_.raise(err::kBadFileMode);
+        return nullptr;
+    }
+    return slots_[n].in.get();
+}
+
+OutputFile* Files::output(int n) {
+    if (!isOpen(n)) {
+        run_.raise(err::kBadFileNameOrNumber);
+        return nullptr;
+    }
+    if (!slots_[n].out) {
+        run_.raise(err::kBadFileMode);
+        return nullptr;
+    }
+    return slots_[n].out.get();
+}
+
+std::string systemName(std::string_view typed) {
+    std::string name;
+    name.reserve(typed.size());
+    for (const char c : typed) {
+        const auto code = static_cast<unsigned char>(c);
+        appendUtf8(name, code < 128 ? char32_t{code} : cp437Glyph(code));
+    }
+    return name;
+}
+
+std::string programFolder() {
+    std::string path(4096, '\0');
+    const ssize_t len = readlink("/proc/self/exe", path.data(), path.size());
+    if (len <= 0) return {};
+    path.resize(static_cast<size_t>(len));
+    const auto cut = path.rfind('/');
+    if (cut == std::string::npos) return {};
+    return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+}  // namespace topo

@@ -1,0 +1,134 @@
+// The files of a run by number (1 input, 2 report, 3 coordinate list): opening for input and
+// output, buffered byte access for the field reader and the report writer, closing, and the
+// error numbers that follow from the system's reasons. Field syntax and report layout live in
+// field_reader and report_writer.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/runtime.h"
+
+namespace topo {
+
+inline constexpr int kFileNumbers = 3;  ///< file numbers 1..3 are in use
+inline constexpr int kCtrlZ = 26;       ///< a byte 26 ends an input file and is never consumed
+
+// The error number for the system's reason (an errno value) why a name could not be opened,
+// read or written. folderMissing tells whether the folder of the name does not exist.
+int errorForSystemReason(int reason, bool folderMissing);
+
+// An input file read strictly forwards through a buffer, one byte of look-ahead.
+class InputFile {
+public:
+    static constexpr int kEnd = -1;     ///< physical end of the file, or the first byte 26
+    static constexpr int kFailed = -2;  ///< the system refused or failed a read: see failure()
+
+    explicit InputFile(int fd);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // The byte at the current position (0..255), kEnd or kFailed. Never consumes.
+    int peek() {
+        if (pos_ < len_) return buffer_[pos_] == kCtrlZ ? kEnd : buffer_[pos_];
+        return refill();
+    }
+    // Moves past the byte that peek() returned (only when it was a byte).
+    void advance() { ++pos_; }
+    // The error number of the last failed read: 70 (refused) or 75.
+    int failure() const { return failure_; }
+
+    dev_t device() const { return device_; }
+    ino_t inode() const { return inode_; }
+
+private:
+    int refill();
+
+    int fd_;
+    std::vector<unsigned char> buffer_;
+    size_t pos_ = 0;
+    size_t len_ = 0;
+    bool atEnd_ = false;
+    int failure_ = 0;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+};
+
+// An output file written through a buffer; keeps the column of the report writer (1 = nothing
+// written yet on the current line; CR sets 1, LF leaves it, every other byte adds one).
+class OutputFile {
+public:
+    explicit OutputFile(int fd);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Appends bytes; returns 0, or the error number when the system refused or failed a write
+    // (the bytes that could not be written are dropped).
+    int write(std::string_view bytes);
+    // Hands everything buffered to the system; 0 or the error number.
+    int flush();
+
+    int column() const { return column_; }
+
+    dev_t device() const { return device_; }
+    ino_t inode() const { return inode_; }
+
+private:
+    int fd_;
+    std::string buffer_;
+    int column_ = 1;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+};
+
+class Files {
+public:
+    explicit Files(Runtime& run) : run_(run) {}
+    ~Files() { closeAll(); }
+    Files(const Files&) = delete;
+    Files& operator=(const Files&) = delete;
+
+    // OpenForInput: an existing file for reading. Services: nothing while an error is raised.
+    void openForInput(std::string_view name, int n);
+    // OpenForOutput: created, or emptied when it exists. A file that this run already holds
+    // open under another number is refused with error 55 and left untouched.
+    void openForOutput(std::string_view name, int n);
+    // CloseAllFiles: never fails; afterwards every number is free.
+    void closeAll();
+    // Hands every report's buffered bytes to the system (before a box, at every ending).
+    void flushAll();
+
+    // The open input file n, or nullptr after raising 52 (not open) or 54 (open for output).
+    InputFile* input(int n);
+    // The open output file n, or nullptr after raising 52 (not open) or 54 (open for input).
+    OutputFile* output(int n);
+
+    bool isOpen(int n) const;
+
+private:
+    struct Slot {
+        std::unique_ptr<InputFile> in;
+        std::unique_ptr<OutputFile> out;
+    };
+    bool claim(int n);
+    bool alreadyOpen(dev_t device, ino_t inode) const;
+
+    Runtime& run_;
+    std::array<Slot, kFileNumbers + 1> slots_;
+};
+
+// Turns a name typed in the program's code page into the system's encoding (UTF-8).
+std::string systemName(std::string_view typed);
+
+// The folder of the program's own file, by the start-up rule: the path cut at its last "/";
+// empty when it cannot be found.
+std::string programFolder();
+
+}  // namespace topo

@@ -1,0 +1,81 @@
+#include "common/runtime.h"
+
+#include <chrono>
+#include <thread>
+
+#include "common/errors.h"
+
+namespace topo {
+
+namespace {
+
+// Waits poll: while paused, and between two looks at the key buffer.
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
+
+}  // namespace
+
+void Runtime::raise(int n) {
+    if (error_ != 0) return;
+    error_ = n <= 0 ? err::kIllegalFunctionCall : n;
+    pending_.store(true, std::memory_order_release);
+}
+
+void Runtime::requestStop() {
+    stop_.store(true, std::memory_order_release);
+    pending_.store(true, std::memory_order_release);
+}
+
+void Runtime::requestPause() {
+    pause_.store(true, std::memory_order_release);
+    pending_.store(true, std::memory_order_release);
+}
+
+void Runtime::stopForGood() {
+    stop_.store(true, std::memory_order_release);
+    throw RunStopped{};
+}
+
+void Runtime::pauseWait() {
+    while (pauseRequested() || stopRequested()) {
+        if (stopRequested()) stopForGood();
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+void Runtime::honourRequests() { pauseWait(); }
+
+void Runtime::settle(int s) {
+    pending_.store(false, std::memory_order_release);
+    pauseWait();
+    if (error_ == 0) return;
+    const int n = error_;
+    if (beforeDialog_) beforeDialog_();
+    if (!dialogs_.yesNo(errorCaption(n), errorText(n, s))) stopForGood();
+    error_ = 0;
+}
+
+std::string Runtime::errorCaption(int n) { return "Unhandled Error #" + std::to_string(n); }
+
+std::string Runtime::errorText(int n, int s) {
+    std::string text = "Line: " + std::to_string(s) + " (in main module)\n";
+    text += errorMessage(n);
+    text += "\nContinue?";
+    return text;
+}
+
+void Runtime::critical(int n) {
+    std::string caption = "Critical Error";
+    std::string_view text = "Out of memory";
+    if (n == err::kDivisionByZero) {
+        text = errorMessage(n);
+    } else if (n == 257) {
+        caption += " #1";
+    } else if (n >= 502 && n <= 518) {
+        caption += " #" + std::to_string(n - 500);
+    }
+    if (beforeDialog_) beforeDialog_();
+    dialogs_.ok(caption, text);
+    stopForGood();
+}
+
+}  // namespace topo

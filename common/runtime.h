@@ -1,0 +1,129 @@
+// The step model every part of the program runs in: numbered steps, the error raised in the
+// current step, the step boundary that reports it, counted loops, conditional steps, and the
+// stop and pause requests. The boxes themselves are drawn by whoever implements Dialogs.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace topo {
+
+// Counts read from input files and loop counters are single precision.
+using Counter = float;
+
+// Unwinds the program thread when the run stops for good (No in the error dialog, the stop
+// request, the end of the run). Deliberately not a std::exception: nothing but the top of the
+// program thread may catch it.
+struct RunStopped {};
+
+// The modal boxes the runtime shows. Text lines are separated by '\n'.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A box with the buttons Yes and No; true for Yes.
+    virtual bool yesNo(std::string_view caption, std::string_view text) = 0;
+    // A box with the single button OK.
+    virtual void ok(std::string_view caption, std::string_view text) = 0;
+};
+
+class Runtime {
+public:
+    explicit Runtime(Dialogs& dialogs) : dialogs_(dialogs) {}
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // RaiseError: the first error of a step wins; a number of 0 or less becomes 5.
+    void raise(int n);
+    // Whether an error is already raised in the current step; services then do nothing.
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }
+
+    // StepBoundary(s): made after every step and when a jump lands on a step. Costs one test
+    // while nothing is pending; otherwise honours pause and stop, then shows the error dialog.
+    void boundary(int s) {
+        if (pending_.load(std::memory_order_acquire)) settle(s);
+    }
+
+    // A numbered step: the action, then its boundary.
+    template <class Action>
+    void step(int s, Action&& action) {
+        action();
+        boundary(s);
+    }
+
+    // A jump lands on step s (the first step of its target).
+    void land(int s) { boundary(s); }
+
+    // ConditionalStep, test part: an error raised while the condition is worked out makes it
+    // count as true (the boundary shows the error first).
+    template <class Condition>
+    bool test(int s, Condition&& condition) {
+        bool holds = condition();
+        if (failed()) holds = true;
+        boundary(s);
+        return holds;
+    }
+
+    // ConditionalStep with an assignment: the action is a step of its own with the same number.
+    template <class Condition, class Action>
+    void when(int s, Condition&& condition, Action&& action) {
+        if (test(s, condition)) step(s, action);
+    }
+
+    // CountedLoop "for i = from to to": the final value is worked out once, in double
+    // precision; the current value is double, the counter single. Each pass takes the counter
+    // from the current value, ends when the current value is above the final one, and goes on
+    // from the single-precision counter plus one. After the loop the counter holds the first
+    // value above the final one.
+    template <class Body>
+    void loop(int s, Counter& i, double from, double to, Body&& body) {
+        double current = from;
+        for (;;) {
+            i = static_cast<Counter>(current);
+            if (current > to) return;
+            boundary(s);
+            body();
+            current = static_cast<double>(i) + 1.0;
+        }
+    }
+
+    // Requests made from other threads (terminal, signals, standard-input reader); each is a
+    // lock-free flag, safe to set from a signal handler.
+    void requestStop();
+    void requestPause();
+    void clearPause() { pause_.store(false, std::memory_order_release); }
+    bool stopRequested() const { return stop_.load(std::memory_order_acquire); }
+    bool pauseRequested() const { return pause_.load(std::memory_order_acquire); }
+
+    // For key waits: stop for good at once when the stop request stands; wait while paused.
+    void honourRequests();
+
+    // Ends the program thread's work for good: the run unwinds to its top, where the files
+    // are closed and the process ends with exit code 0.
+    [[noreturn]] void stopForGood();
+
+    // CriticalError(n): the box with OK, then the run ends at once, without the end of run.
+    [[noreturn]] void critical(int n);
+
+    // Called before any box is shown (reports are flushed there).
+    void setBeforeDialog(std::function<void()> hook) { beforeDialog_ = std::move(hook); }
+
+    // The caption and text of the error dialog for error n at step s.
+    static std::string errorCaption(int n);
+    static std::string errorText(int n, int s);
+
+private:
+    void settle(int s);
+    void pauseWait();
+
+    Dialogs& dialogs_;
+    std::function<void()> beforeDialog_;
+    int error_ = 0;
+    std::atomic<bool> pending_{false};
+    std::atomic<bool> pause_{false};
+    std::atomic<bool> stop_{false};
+};
+
+}  // namespace topo

@@ -1,0 +1,217 @@
+#include "common/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "common/errors.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace topo {
+namespace {
+
+using testing::readAll;
+using testing::ScriptedDialogs;
+using testing::TempDir;
+
+struct FilesTest : ::testing::Test {
+    ScriptedDialogs dialogs;
+    Runtime run{dialogs};
+    Files files{run};
+    TempDir dir;
+
+    // The error that one step raised, 0 when none.
+    template <class Action>
+    int errorOf(Action&& action) {
+        const size_t before = dialogs.shown.size();
+        run.step(1, action);
+        if (dialogs.shown.size() == before) return 0;
+        const std::string& caption = dialogs.shown.back().caption;
+        return std::stoi(caption.substr(caption.find('#') + 1));
+    }
+};
+
+TEST_F(FilesTest, OpeningErrorsFollowTheSystemsReason) {
+    dir.write("plain.txt", "x");
+    std::filesystem::create_directory(dir.path() / "folder");
+    const struct {
+        std::string name;
+        bool forOutput;
+        int error;
+        const char* why;
+    } cases[] = {
+        {dir / "missing.txt", false, 53, "a missing file"},
+        {dir / "nowhere/in.txt", false, 76, "a folder that does not exist"},
+        {dir / "nowhere/out.txt", true, 76, "a folder that does not exist, for output"},
+        {dir / "plain.txt/in.txt", false, 76, "a name under a regular file"},
+        {"", false, 53, "an empty name"},
+        {"", true, 53, "an empty name, for output"},
+        {dir / "folder", true, 70, "a directory opened for output"},
+        {dir / "folder", false, 70, "a directory opened for input"},
+    };
+    for (const auto& c : cases) {
+        const int n = c.forOutput ? 2 : 1;
+        EXPECT_EQ(errorOf([&] {
+                      c.forOutput ? files.openForOutput(c.name, n) : files.openForInput(c.name, n);
+                  }),
+                  c.error)
+            << c.why;
+        EXPECT_FALSE(files.isOpen(n)) << c.why;
+    }
+}
+
+TEST_F(FilesTest, SystemReasonsMapToErrorNumbers) {
+    const struct {
+        int reason;
+        bool folderMissing;
+        int error;
+    } cases[] = {
+        {ENOENT, false, 53}, {ENOENT, true, 76},  {ENOTDIR, false, 76}, {EACCES, false, 70},
+        {EPERM, false, 70},  {EROFS, false, 70},  {ETXTBSY, false, 70}, {EBUSY, false, 70},
+        {ENXIO, false, 68},  {ENODEV, false, 68}, {ENOMEDIUM, false, 68},
+        {ENAMETOOLONG, false, 53}, {EINVAL, false, 53}, {ELOOP, false, 53},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(errorForSystemReason(c.reason, c.folderMissing), c.error) << c.reason;
+    }
+}
+
+TEST_F(FilesTest, ReportNamedLikeTheOpenInputIsRefusedAndTheInputKept) {
+    const std::string input = dir.write("obs.txt", "PEDREIRA,1\r\n");
+    EXPECT_EQ(errorOf([&] { files.openForInput(input, 1); }), 0);
+    EXPECT_EQ(errorOf([&] { files.openForOutput(input, 2); }), err::kFileAlreadyOpen);
+    EXPECT_EQ(readAll(input), "PEDREIRA,1\r\n");
+    EXPECT_FALSE(files.isOpen(2));
+    EXPECT_EQ(errorOf([&] { files.output(2); }), err::kBadFileNameOrNumber);
+
+    // The same file reached by another name is the same file.
+    std::filesystem::create_symlink(input, dir / "link.txt");
+    EXPECT_EQ(errorOf([&] { files.openForOutput(dir / "link.txt", 3); }), err::kFileAlreadyOpen);
+    EXPECT_EQ(readAll(input), "PEDREIRA,1\r\n");
+}
+
+TEST_F(FilesTest, CoordinateListNamedLikeTheReportIsRefused) {
+    const std::string report = dir / "rel.txt";
+    EXPECT_EQ(errorOf([&] { files.openForOutput(report, 2); }), 0);
+    files.output(2)->write("line\r\n");
+    EXPECT_EQ(errorOf([&] { files.openForOutput(report, 3); }), err::kFileAlreadyOpen);
+    files.closeAll();
+    EXPECT_EQ(readAll(report), "line\r\n");
+}
+
+TEST_F(FilesTest, NumbersOutOfRangeOrInUse) {
+    const std::string input = dir.write("obs.txt", "1");
+    EXPECT_EQ(errorOf([&] { files.openForInput(input, 0); }), err::kBadFileNameOrNumber);
+    EXPECT_EQ(errorOf([&] { files.openForInput(input, 4); }), err::kBadFileNameOrNumber);
+    EXPECT_EQ(errorOf([&] { files.openForInput(input, 1); }), 0);
+    EXPECT_EQ(errorOf([&] { files.openForOutput(dir / "other.txt", 1); }), err::kFileAlreadyOpen);
+}
+
+TEST_F(FilesTest, LaterUseOfAFailedNumberRaises52) {
+    EXPECT_EQ(errorOf([&] { files.openForInput(dir / "missing.txt", 1); }), 53);
+    EXPECT_EQ(errorOf([&] { files.input(1); }), err::kBadFileNameOrNumber);
+    EXPECT_EQ(errorOf([&] { files.input(1); }), err::kBadFileNameOrNumber);
+    EXPECT_EQ(errorOf([&] { files.output(2); }), err::kBadFileNameOrNumber);
+}
+
+TEST_F(FilesTest, FileUsedAgainstItsModeRaises54) {
+    const std::string input = dir.write("obs.txt", "1");
+    files.openForInput(input, 1);
+    files.openForOutput(dir / "rel.txt", 2);
+    EXPECT_EQ(errorOf([&] { files.output(1); }), err::kBadFileMode);
+    EXPECT_EQ(errorOf([&] { files.input(2); }), err::kBadFileMode);
+}
+
+TEST_F(FilesTest, EmptyFileAndLeadingCtrlZAreAtTheirEnd) {
+    const struct {
+        const char* bytes;
+        int first;
+    } cases[] = {{"", InputFile::kEnd}, {"\x1a", InputFile::kEnd}, {"\x1a" "12", InputFile::kEnd},
+                 {"12", '1'}};
+    for (const auto& c : cases) {
+        files.openForInput(dir.write("in.txt", c.bytes), 1);
+        InputFile* in = files.input(1);
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(in->peek(), c.first);
+        files.closeAll();
+    }
+}
+
+TEST_F(FilesTest, InputReadsForwardAndStopsAtCtrlZWithoutConsumingIt) {
+    files.openForInput(dir.write("in.txt", std::string("ab\x1a" "cd", 5)), 1);
+    InputFile* in = files.input(1);
+    std::string seen;
+    for (int i = 0; i < 5 && in->peek() >= 0; ++i) {
+        seen += static_cast<char>(in->peek());
+        in->advance();
+    }
+    EXPECT_EQ(seen, "ab");
+    EXPECT_EQ(in->peek(), InputFile::kEnd);
+    EXPECT_EQ(in->peek(), InputFile::kEnd);
+}
+
+TEST_F(FilesTest, InputLargerThanTheBufferReadsWhole) {
+    std::string big(200000, 'x');
+    for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('0' + i % 10);
+    files.openForInput(dir.write("big.txt", big), 1);
+    InputFile* in = files.input(1);
+    std::string seen;
+    while (in->peek() >= 0) {
+        seen += static_cast<char>(in->peek());
+        in->advance();
+    }
+    EXPECT_EQ(seen, big);
+}
+
+TEST_F(FilesTest, OutputIsCreatedOrEmptiedAndKeepsItsColumn) {
+    const std::string report = dir.write("rel.txt", "old contents that must go");
+    files.openForOutput(report, 2);
+    OutputFile* out = files.output(2);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->column(), 1);
+    out->write("abc");
+    EXPECT_EQ(out->column(), 4);
+    out->write("x\ny");
+    EXPECT_EQ(out->column(), 6) << "LF leaves the column";
+    out->write("12\r");
+    EXPECT_EQ(out->column(), 1) << "CR sets it to 1";
+    out->write("\r\n");
+    files.closeAll();
+    EXPECT_EQ(readAll(report), "abcx\ny12\r\r\n") << "closing adds nothing";
+    EXPECT_FALSE(files.isOpen(2));
+
+    files.openForOutput(dir / "new.txt", 3);
+    files.closeAll();
+    EXPECT_TRUE(std::filesystem::exists(dir / "new.txt"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "new.txt"), 0u);
+}
+
+TEST_F(FilesTest, FlushAllHandsBufferedBytesToTheSystem) {
+    const std::string report = dir / "rel.txt";
+    files.openForOutput(report, 2);
+    files.output(2)->write("kept");
+    files.flushAll();
+    EXPECT_EQ(readAll(report), "kept");
+}
+
+TEST_F(FilesTest, ServicesDoNothingWhileAnErrorIsRaised) {
+    const std::string report = dir / "rel.txt";
+    run.step(1, [&] {
+        run.raise(62);
+        files.openForOutput(report, 2);
+    });
+    EXPECT_FALSE(std::filesystem::exists(report));
+}
+
+TEST_F(FilesTest, TypedNamesInTheCodePageBecomeUtf8) {
+    EXPECT_EQ(systemName("abc 1.txt"), "abc 1.txt");
+    EXPECT_EQ(systemName("esta\x87\xc6o"), "esta\xc3\xa7\xe2\x95\x9eo");  // 0x87 is c-cedilla
+    files.openForOutput(dir / "\x82" "tude.txt", 2);  // 0x82 is e-acute
+    files.closeAll();
+    EXPECT_TRUE(std::filesystem::exists(dir / "\xc3\xa9tude.txt"));
+}
+
+}  // namespace
+}  // namespace topo

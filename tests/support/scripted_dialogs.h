@@ -1,0 +1,48 @@
+// Dialogs answered from a script, recording what each box showed.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "common/runtime.h"
+
+namespace topo::testing {
+
+struct ShownBox {
+    std::string caption;
+    std::string text;
+};
+
+class ScriptedDialogs : public Dialogs {
+public:
+    // Answers for the Yes/No boxes in order; Yes once the script runs out.
+    std::deque<bool> answers;
+    std::vector<ShownBox> shown;
+
+    bool yesNo(std::string_view caption, std::string_view text) override {
+        shown.push_back({std::string(caption), std::string(text)});
+        if (answers.empty()) return true;
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
+    }
+    void ok(std::string_view caption, std::string_view text) override {
+        shown.push_back({std::string(caption), std::string(text)});
+    }
+
+    // The error numbers and step numbers of the error dialogs, as "53@85".
+    std::vector<std::string> errors() const {
+        std::vector<std::string> out;
+        for (const ShownBox& b : shown) {
+            const auto hash = b.caption.find('#');
+            const auto line = b.text.find("Line: ");
+            const auto end = b.text.find(' ', line + 6);
+            if (hash == std::string::npos || line == std::string::npos) continue;
+            out.push_back(b.caption.substr(hash + 1) + "@" + b.text.substr(line + 6, end - line - 6));
+        }
+        return out;
+    }
+};
+
+}  // namespace topo::testing
