@@ -1,0 +1,84 @@
+#include "common/survey.h"
+
+#include <cmath>
+
+#include "common/errors.h"
+
+namespace topo {
+
+namespace {
+
+// Powers the formulas raise to: whole exponents, so the negative-base rule never applies.
+constexpr double kSquare = 2;
+constexpr double kCurvatureExponent = -8;   // 10^-8 of the curvature and refraction coefficient
+constexpr double kProjectionExponent = -15; // 10^-15 of the projection scale coefficient
+constexpr double kCurvatureMantissa = 6.82;
+constexpr double kProjectionMantissa = 4.1018;
+constexpr double kHalfCircleGrads = 200;
+
+// a^b without the negative-base check. The square is the product a * a, the exact square
+// rounded once, as the program's wider carry gives it; the library's pow may land one bit off
+// near a tie, and the compiler replaces pow(a, 2) by a * a only when it optimises, so leaving
+// it to pow would make the last bit depend on the build and the processor.
+double powerOf(double a, double b) { return b == kSquare ? a * a : std::pow(a, b); }
+
+}  // namespace
+
+double curvatureRefractionCoefficient() {
+    return powerOf(10, kCurvatureExponent) * kCurvatureMantissa;
+}
+
+double projectionScaleCoefficient() {
+    return kProjectionMantissa * powerOf(10, kProjectionExponent);
+}
+
+double gradsToRadians(double x, double pi) { return (x * pi) / kHalfCircleGrads; }
+
+double radiansToGrads(double x, double pi) { return (x / pi) * kHalfCircleGrads; }
+
+double orientationRadiansToGrads(double x) { return (x * kHalfCircleGrads) / kOrientationPi; }
+
+double horizontalDistance(double di, double z) { return std::sin(z) * di; }
+
+double stadiaHorizontalDistance(double upper, double lower, double z) {
+    return (((upper - lower) * kStadiaConstant) * std::sin(z)) * std::sin(z);
+}
+
+double incrementM(double bearing, double d) { return std::sin(bearing) * d; }
+
+double incrementP(double bearing, double d) { return std::cos(bearing) * d; }
+
+double curvatureTerm(double d) {
+    return powerOf(d, kSquare) * curvatureRefractionCoefficient();
+}
+
+double ellipsoidReduction(double d, double h1, double h2, double earthRadius) {
+    const double product = d * earthRadius;
+    return product / (((h1 + h2) / 2) + earthRadius);
+}
+
+double planeReduction(double e, double m1, double m2) {
+    const double sum = (powerOf(m1, kSquare) + m1 * m2) + powerOf(m2, kSquare);
+    const double factor = (sum * kProjectionMantissa) * powerOf(10, kProjectionExponent);
+    return e * factor + e;
+}
+
+double squareRoot(Runtime& run, double x) {
+    if (x < 0) {
+        run.raise(err::kIllegalFunctionCall);
+        return 0;
+    }
+    return std::sqrt(x);
+}
+
+double power(Runtime& run, double a, double b) {
+    if (a < 0 && std::isfinite(b) && std::trunc(b) != b) {
+        run.raise(err::kIllegalFunctionCall);
+        return 0;
+    }
+    return powerOf(a, b);
+}
+
+float toSingle(double x) { return static_cast<float>(x); }
+
+}  // namespace topo
