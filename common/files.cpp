@@ -114,6 +114,16 @@ OutputFile::~OutputFile() {
 }
 
 int OutputFile::write(std::string_view bytes) {
+    if (buffer_.size() + bytes.size() > kBufferSize) {
+        if (const int e = flush()) return e;
+    }
+    if (bytes.size() >= kBufferSize) {
+        buffer_.assign(bytes);
+        if (const int e = flush()) return e;
+    } else {
+        buffer_.append(bytes);
+    }
+    // A failed write leaves the column where it was: the bytes did not go out.
     for (const char c : bytes) {
         if (c == '\r') {
             column_ = 1;
@@ -121,14 +131,6 @@ int OutputFile::write(std::string_view bytes) {
             ++column_;
         }
     }
-    if (buffer_.size() + bytes.size() > kBufferSize) {
-        if (const int e = flush()) return e;
-    }
-    if (bytes.size() >= kBufferSize) {
-        buffer_.assign(bytes);
-        return flush();
-    }
-    buffer_.append(bytes);
     return 0;
 }
 

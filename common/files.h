@@ -70,7 +70,7 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Appends bytes; returns 0, or the error number when the system refused or failed a write
-    // (the bytes that could not be written are dropped).
+    // (the bytes that could not be written are dropped and the column is left as it was).
     int write(std::string_view bytes);
     // Hands everything buffered to the system; 0 or the error number.
     int flush();
