@@ -4,6 +4,7 @@
 // number layout to picture.
 #pragma once
 
+#include <concepts>
 #include <string_view>
 
 #include "common/files.h"
@@ -24,7 +25,9 @@ public:
     // file, 70 or 75 for the write, 5 for a value that is no finite number); what the step wrote
     // before it stays, and nothing more of the step is written, its line end included.
     // Items: tab(n), zone(), pic(value, template), and text (const char*, std::string_view,
-    // std::string), whose CR sets the column to 1 and whose LF leaves it.
+    // std::string), whose CR sets the column to 1 and whose LF leaves it; and a callable giving
+    // one of these, called only when the line reaches it, so that a table entry whose index
+    // fails loses the rest of the line but keeps what stands before it.
     template <class... Items>
     void part(int file, const Items&... items) {
         if (run_.failed()) return;
@@ -50,6 +53,12 @@ private:
     bool put(OutputFile& out, Zone item);
     bool put(OutputFile& out, const Pic& item);
     bool put(OutputFile& out, LineEnd item);
+    template <std::invocable Lazy>
+    bool put(OutputFile& out, const Lazy& item) {
+        const auto value = item();
+        if (run_.failed()) return false;
+        return put(out, value);
+    }
     // Writes one item's bytes in one piece; false after raising the write's error.
     bool emit(OutputFile& out, std::string_view bytes);
 

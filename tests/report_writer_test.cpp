@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/table.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -149,6 +150,15 @@ TEST_F(ReportWriterTest, AFailingLineLeavesItsLineOpenForTheNextLineEnd) {
     run.step(2, [&] { w.line(2, "B", pic(nan, "#.###")); });
     run.step(3, [&] { w.line(2, "C"); });
     EXPECT_EQ(report(), "A1.000\r\nBC\r\n") << "the report has one line end fewer";
+}
+
+TEST_F(ReportWriterTest, ACalledItemIsReadOnlyWhenTheLineReachesIt) {
+    Table<std::string, 300> names(run);
+    names.set(0, [] { return std::string("entry zero"); });
+    run.step(953, [&] { w.line(2, tab(5), "**", tab(8), [&] { return names[301]; }, "lost"); });
+    run.step(954, [&] { w.line(2, "next"); });
+    EXPECT_EQ(report(), "    ** next\r\n") << "the failed entry writes nothing, not entry 0";
+    EXPECT_EQ(dialogs.errors(), std::vector<std::string>{"9@953"});
 }
 
 TEST_F(ReportWriterTest, FileErrorsWriteNothingOfTheStep) {
