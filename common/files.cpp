@@ -114,6 +114,7 @@ OutputFile::~OutputFile() {
 }
 
 int OutputFile::write(std::string_view bytes) {
+    if (const int e = takeDeferred()) return e;
     if (buffer_.size() + bytes.size() > kBufferSize) {
         if (const int e = flush()) return e;
     }
@@ -221,15 +222,22 @@ void Files::openForOutput(std::string_view typed, int n) {
 }
 
 void Files::closeAll() {
+    int failure = 0;
     for (Slot& s : slots_) {
         s.in.reset();
+        if (s.out) {
+            const int late = s.out->takeDeferred();
+            const int last = s.out->flush();
+            if (failure == 0) failure = late != 0 ? late : last;
+        }
         s.out.reset();
     }
+    if (failure != 0) run_.raise(failure);
 }
 
 void Files::flushAll() {
     for (Slot& s : slots_) {
-        if (s.out) s.out->flush();
+        if (s.out) s.out->defer(s.out->flush());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/runtime.h"
@@ -74,6 +75,13 @@ public:
     int write(std::string_view bytes);
     // Hands everything buffered to the system; 0 or the error number.
     int flush();
+    // Keeps the failure of a flush that nobody could be told about (one before a dialog), for
+    // the next write or the closing to report.
+    void defer(int error) {
+        if (deferred_ == 0) deferred_ = error;
+    }
+    // The kept failure, now reported (0 when none).
+    int takeDeferred() { return std::exchange(deferred_, 0); }
 
     int column() const { return column_; }
 
@@ -84,6 +92,7 @@ private:
     int fd_;
     std::string buffer_;
     int column_ = 1;
+    int deferred_ = 0;
     dev_t device_ = 0;
     ino_t inode_ = 0;
 };
@@ -100,7 +109,8 @@ public:
     // OpenForOutput: created, or emptied when it exists. A file that this run already holds
     // open under another number is refused with error 55 and left untouched.
     void openForOutput(std::string_view name, int n);
-    // CloseAllFiles: never fails; afterwards every number is free.
+    // CloseAllFiles: afterwards every number is free. Reports are buffered, so a write that the
+    // system fails while the last bytes go out is raised here rather than lost unseen.
     void closeAll();
     // Hands every report's buffered bytes to the system (before a box, at every ending).
     void flushAll();

@@ -196,6 +196,19 @@ TEST_F(FilesTest, FlushAllHandsBufferedBytesToTheSystem) {
     EXPECT_EQ(readAll(report), "kept");
 }
 
+TEST_F(FilesTest, AWriteFailureMetWhileFlushingIsReportedNotLost) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    // Flushed before a dialog: the next write reports it.
+    files.openForOutput("/dev/full", 2);
+    EXPECT_EQ(files.output(2)->write("abc"), 0);
+    files.flushAll();
+    EXPECT_EQ(files.output(2)->write("def"), err::kPathFileAccess);
+    EXPECT_EQ(files.output(2)->write("ghi"), 0) << "reported once";
+    // Flushed by the closing: the closing step raises it.
+    EXPECT_EQ(errorOf([&] { files.closeAll(); }), err::kPathFileAccess);
+    EXPECT_FALSE(files.isOpen(2));
+}
+
 TEST_F(FilesTest, ServicesDoNothingWhileAnErrorIsRaised) {
     const std::string report = dir / "rel.txt";
     run.step(1, [&] {
