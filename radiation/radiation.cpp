@@ -1,0 +1,265 @@
+#include "radiation/radiation.h"
+
+#include <cmath>
+#include <memory>
+
+#include "common/files.h"
+#include "common/report_line.h"
+#include "common/survey.h"
+#include "common/table.h"
+
+namespace topo {
+
+namespace {
+
+// The step numbers of one key. Key 4 has no reduction steps (0 where a step does not exist).
+struct RadiationSteps {
+    int entry;
+    int pi;
+    int earthRadius;
+    int readHead;            // SurveyTitle, StationCount
+    int header;              // ReportHeader, five steps
+    int stationLoop;
+    int readStation;
+    int pointLoop;
+    int readPoint;
+    int toRadians;           // Az, R0, Z: three steps
+    int bearing;
+    int horizontalDistance;
+    int provisional;         // M, P, N: three steps
+    int ellipsoid;
+    int plane;
+    int reduced;             // final M, P, N: three steps
+    int toGrads;             // Az, R0, Z: three steps
+    int stationBlanks;       // two steps
+    int block;               // RadiationStationBlock, twelve steps
+    int lineLoop;
+    int pointLines;          // seventeen steps
+    int coordinateLine;
+    int observer;
+    int calculator;
+    int signature;           // SignatureBlock, seven steps
+    int close;
+};
+
+constexpr RadiationSteps kWithoutReduction{
+    .entry = 883, .pi = 910, .earthRadius = 0, .readHead = 911, .header = 912,
+    .stationLoop = 918, .readStation = 919, .pointLoop = 921, .readPoint = 922,
+    .toRadians = 923, .bearing = 926, .horizontalDistance = 0, .provisional = 927,
+    .ellipsoid = 0, .plane = 0, .reduced = 0, .toGrads = 930, .stationBlanks = 935,
+    .block = 937, .lineLoop = 951, .pointLines = 952, .coordinateLine = 0, .observer = 972,
+    .calculator = 973, .signature = 976, .close = 984};
+
+constexpr RadiationSteps kWithReduction{
+    .entry = 988, .pi = 1019, .earthRadius = 1020, .readHead = 1021, .header = 1022,
+    .stationLoop = 1028, .readStation = 1029, .pointLoop = 1031, .readPoint = 1032,
+    .toRadians = 1033, .bearing = 1036, .horizontalDistance = 1038, .provisional = 1039,
+    .ellipsoid = 1045, .plane = 1049, .reduced = 1053, .toGrads = 1059, .stationBlanks = 1064,
+    .block = 1066, .lineLoop = 1080, .pointLines = 1081, .coordinateLine = 1099,
+    .observer = 1104, .calculator = 1105, .signature = 1108, .close = 1116};
+
+constexpr int kInput = 1;
+constexpr int kReport = 2;
+constexpr int kCoordinateList = 3;
+
+using PointTable = Table<double, kMaxStations>;
+using NameTable = Table<std::string, kMaxStations>;
+
+class Radiation {
+public:
+    Radiation(Runtime& run, Files& files, const std::string& reportDate, bool reduced)
+        : run_(run),
+          files_(files),
+          reportDate_(reportDate),
+          reduced_(reduced),
+          s_(reduced ? kWithReduction : kWithoutReduction),
+          in_(run, files, kInput),
+          out_(run, files) {}
+
+    void compute();
+
+private:
+    void computePoint();
+    void writePoint();
+    // The horizontal length of point j, formed anew wherever a step needs it.
+    double d(double j) { return horizontalDistance(di_[j], z_[j]); }
+
+    Runtime& run_;
+    Files& files_;
+    const std::string& reportDate_;
+    const bool reduced_;
+    const RadiationSteps& s_;
+    FieldReader in_;
+    ReportWriter out_;
+
+    double pi_ = 0;
+    double earthRadius_ = 0;
+    std::string surveyTitle_;
+    Counter stationCount_ = 0;
+    Counter stationCounter_ = 0;
+    RadiationStation station_;
+    Counter j_ = 0;
+    std::string observerName_;
+    std::string calculatorName_;
+
+    // Point tables, entry j for point j of the current station; refilled by every station.
+    NameTable name_{run_};
+    PointTable az_{run_}, z_{run_}, di_{run_}, av_{run_}, bearing_{run_};
+    PointTable m_{run_}, p_{run_}, n_{run_};
+    PointTable horizontal_{run_}, ellipsoid_{run_}, plane_{run_};
+};
+
+void Radiation::compute() {
+    Runtime& run = run_;
+    run.step(s_.pi, [&] { pi_ = kProgramPi; });
+    if (reduced_) run.step(s_.earthRadius, [&] { earthRadius_ = kEarthRadius; });
+    run.step(s_.readHead, [&] {
+        in_.read(surveyTitle_);
+        in_.read(stationCount_);
+    });
+    writeReportHeader(run, out_, kReport, s_.header, surveyTitle_);
+
+    run.loop(s_.stationLoop, stationCounter_, 1, stationCount_, [&] {
+        run.step(s_.readStation, [&] { readRadiationStation(in_, station_); });
+        run.loop(s_.pointLoop, j_, 1, station_.pointCount, [&] {
+            run.step(s_.readPoint, [&] {
+                in_.read(name_.slot(j_));
+                in_.read(az_.slot(j_));
+                in_.read(z_.slot(j_));
+                in_.read(di_.slot(j_));
+                in_.read(av_.slot(j_));
+            });
+            computePoint();
+        });
+        run.step(s_.stationBlanks, [&] { out_.blank(kReport); });
+        run.step(s_.stationBlanks + 1, [&] { out_.blank(kReport); });
+        writeRadiationStationBlock(run, out_, s_.block, station_);
+        run.loop(s_.lineLoop, j_, 1, station_.pointCount, [&] { writePoint(); });
+    });
+
+    run.step(s_.observer, [&] { in_.read(observerName_); });
+    run.step(s_.calculator, [&] { in_.read(calculatorName_); });
+    writeSignatureBlock(run, out_, kReport, s_.signature, observerName_, calculatorName_,
+                        reportDate_);
+    run.step(s_.close, [&] { files_.closeAll(); });
+}
+
+void Radiation::computePoint() {
+    Runtime& run = run_;
+    RadiationStation& st = station_;
+    const double j = j_;
+    const int r = s_.toRadians;
+    run.step(r, [&] { az_.set(j, [&] { return gradsToRadians(az_[j], pi_); }); });
+    run.step(r + 1, [&] { st.r0 = gradsToRadians(st.r0, pi_); });
+    run.step(r + 2, [&] { z_.set(j, [&] { return gradsToRadians(z_[j], pi_); }); });
+    run.step(s_.bearing, [&] { bearing_.set(j, [&] { return az_[j] + st.r0; }); });
+    if (reduced_) {
+        run.step(s_.horizontalDistance, [&] { horizontal_.set(j, [&] { return d(j); }); });
+    }
+    // The point by the increment rule from the unreduced horizontal length; with the
+    // reduction these are the provisional coordinates that the reductions need.
+    const int c = s_.provisional;
+    run.step(c, [&] { m_.set(j, [&] { return st.m + incrementM(bearing_[j], d(j)); }); });
+    run.step(c + 1, [&] { p_.set(j, [&] { return st.p + incrementP(bearing_[j], d(j)); }); });
+    run.step(c + 2, [&] {
+        n_.set(j, [&] {
+            return ((st.n + st.ai) - av_[j]) + di_[j] * std::cos(z_[j]) + curvatureTerm(d(j));
+        });
+    });
+    if (reduced_) {
+        run.step(s_.ellipsoid, [&] {
+            ellipsoid_.set(j, [&] {
+                return ellipsoidReduction(horizontal_[j], st.n, n_[j], earthRadius_);
+            });
+        });
+        run.step(s_.plane, [&] {
+            plane_.set(j, [&] { return planeReduction(ellipsoid_[j], st.m, m_[j]); });
+        });
+        const int f = s_.reduced;
+        run.step(f, [&] { m_.set(j, [&] { return st.m + incrementM(bearing_[j], plane_[j]); }); });
+        run.step(f + 1,
+                 [&] { p_.set(j, [&] { return st.p + incrementP(bearing_[j], plane_[j]); }); });
+        // The final height takes the plane distance over the tangent of the zenith angle, and
+        // the unreduced length in its curvature term.
+        run.step(f + 2, [&] {
+            n_.set(j, [&] {
+                return ((st.n + st.ai) - av_[j]) + plane_[j] / std::tan(z_[j]) +
+                       curvatureTerm(d(j));
+            });
+        });
+    }
+    const int g = s_.toGrads;
+    run.step(g, [&] { az_.set(j, [&] { return radiansToGrads(az_[j], pi_); }); });
+    run.step(g + 1, [&] { st.r0 = radiansToGrads(st.r0, pi_); });
+    run.step(g + 2, [&] { z_.set(j, [&] { return radiansToGrads(z_[j], pi_); }); });
+}
+
+void Radiation::writePoint() {
+    Runtime& run = run_;
+    ReportWriter& w = out_;
+    const double j = j_;
+    const int l = s_.pointLines;
+    // A table entry is read only when the line reaches it, so an index beyond the table loses
+    // the rest of its line but keeps what stands before it.
+    const auto name = [&] { return name_[j]; };
+    run.step(l, [&] { w.blank(kReport); });
+    run.step(l + 1, [&] { w.line(kReport, tab(5), "**", tab(8), name); });
+    run.step(l + 2, [&] { w.part(kReport, tab(15), "Az=", tab(19)); });
+    run.step(l + 3, [&] { w.part(kReport, pic(az_[j], "###.####"), tab(29)); });
+    run.step(l + 4, [&] { w.part(kReport, "Z=", tab(32)); });
+    run.step(l + 5, [&] { w.part(kReport, pic(z_[j], "###.####"), tab(42)); });
+    run.step(l + 6, [&] { w.part(kReport, "Di=", tab(46)); });
+    run.step(l + 7, [&] { w.part(kReport, pic(di_[j], "####.###"), tab(56)); });
+    run.step(l + 8, [&] { w.part(kReport, "Av=", tab(60)); });
+    run.step(l + 9, [&] { w.line(kReport, pic(av_[j], "#.###")); });
+    run.step(l + 10, [&] { w.blank(kReport); });
+    run.step(l + 11, [&] { w.part(kReport, tab(30), "M=", tab(33)); });
+    run.step(l + 12, [&] { w.line(kReport, pic(m_[j], "#######.###")); });
+    run.step(l + 13, [&] { w.part(kReport, tab(30), "P=", tab(33)); });
+    run.step(l + 14, [&] { w.line(kReport, pic(p_[j], "#######.###")); });
+    run.step(l + 15, [&] { w.part(kReport, tab(30), "N=", tab(33)); });
+    run.step(l + 16, [&] { w.line(kReport, pic(n_[j], "#######.###")); });
+    if (reduced_) {
+        constexpr std::string_view kList = "#########.###";
+        run.step(s_.coordinateLine, [&] {
+            w.line(kCoordinateList, name, pic(m_[j], kList), pic(p_[j], kList),
+                   pic(n_[j], kList));
+        });
+    }
+}
+
+}  // namespace
+
+void readRadiationStation(FieldReader& in, RadiationStation& station) {
+    in.read(station.name);
+    in.read(station.m);
+    in.read(station.p);
+    in.read(station.n);
+    in.read(station.r0);
+    in.read(station.ai);
+    in.read(station.pointCount);
+}
+
+void writeRadiationStationBlock(Runtime& run, ReportWriter& w, int first,
+                                const RadiationStation& st) {
+    const int b = first;
+    run.step(b, [&] { w.line(kReport, "                 Irradiacao em: ", st.name); });
+    run.step(b + 1, [&] { w.blank(kReport); });
+    run.step(b + 2, [&] { w.part(kReport, tab(30), "M=", tab(33)); });
+    run.step(b + 3, [&] { w.part(kReport, pic(st.m, "#######.###"), tab(55)); });
+    run.step(b + 4, [&] { w.part(kReport, "R0=", tab(59)); });
+    run.step(b + 5, [&] { w.line(kReport, pic(st.r0, "###.####")); });
+    run.step(b + 6, [&] { w.part(kReport, tab(30), "P=", tab(33)); });
+    run.step(b + 7, [&] { w.part(kReport, pic(st.p, "#######.###"), tab(55)); });
+    run.step(b + 8, [&] { w.part(kReport, "Ai=", tab(59)); });
+    run.step(b + 9, [&] { w.line(kReport, pic(st.ai, "###.###")); });
+    run.step(b + 10, [&] { w.part(kReport, tab(30), "N=", tab(33)); });
+    run.step(b + 11, [&] { w.line(kReport, pic(st.n, "#######.###")); });
+}
+
+void computeRadiation(Runtime& run, Files& files, const std::string& reportDate, bool reduced) {
+    auto radiation = std::make_unique<Radiation>(run, files, reportDate, reduced);
+    radiation->compute();
+}
+
+}  // namespace topo

@@ -1,0 +1,263 @@
+#include "radiation/radiation.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "common/files.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace topo {
+namespace {
+
+using testing::readAll;
+using testing::ScriptedDialogs;
+using testing::TempDir;
+
+constexpr const char* kDate = "14-12-2026";
+
+struct Outcome {
+    std::string report;
+    std::string coordinates;
+    std::vector<std::string> errors;  // "number@step", in the order the dialogs showed them
+};
+
+// Runs the computation after its dialogue, on an input file of the given bytes; the dialogs
+// are answered Yes. Without a coordinate list (listOpens false) file 3 stays closed.
+Outcome radiate(const std::string& input, bool reduced, bool listOpens = true) {
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    Runtime run(dialogs);
+    Files files(run);
+    files.openForInput(dir.write("in.txt", input), 1);
+    files.openForOutput(dir / "rel.txt", 2);
+    if (reduced && listOpens) files.openForOutput(dir / "xyz.txt", 3);
+    computeRadiation(run, files, kDate, reduced);
+    files.closeAll();
+    return {readAll(dir / "rel.txt"), reduced ? readAll(dir / "xyz.txt") : "", dialogs.errors()};
+}
+
+std::string fixture(const std::string& name) {
+    return readAll(std::string(TOPO_FIXTURES) + "/radiation/" + name);
+}
+
+// The lines of a report (without their CR LF).
+std::vector<std::string> lines(const std::string& report) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        out.push_back(report.substr(start, end - start));
+    }
+    if (start < report.size()) out.push_back(report.substr(start));
+    return out;
+}
+
+// The M, P and N fields of the last point of a report.
+std::vector<std::string> lastPoint(const std::string& report) {
+    std::vector<std::string> all = lines(report);
+    std::vector<std::string> fields;
+    for (size_t i = all.size() - 10; i < all.size(); ++i) {
+        const std::string& l = all[i];
+        if (l.size() > 32 && (l.substr(29, 2) == "M=" || l.substr(29, 2) == "P=" ||
+                              l.substr(29, 2) == "N=")) {
+            fields.push_back(l.substr(32));
+        }
+    }
+    return fields;
+}
+
+std::string oneStation(const std::string& station, const std::string& point) {
+    return "T,1\r\n" + station + ",1\r\n" + point + "\r\nObs\r\nCalc\r\n";
+}
+
+const std::string kHeader =
+    "                         Topografia \r\n"
+    "\r\n"
+    "            Levantamento de:              T\r\n"
+    "\r\n"
+    "\r\n";
+
+std::string signature(const std::string& observer, const std::string& calculator) {
+    return "\r\n\r\n         Observado por:" + observer + "\r\n\r\n         Calculado por:" +
+           calculator + "\r\n\r\n" + std::string(44, ' ') + "TAVO:" + kDate + "\r\n";
+}
+
+TEST(Radiation, TwoStationsWithoutReductionMatchTheCheckedReport) {
+    const Outcome o = radiate(fixture("two-stations.txt"), false);
+    EXPECT_EQ(o.report, fixture("two-stations-key4-report.txt"));
+    EXPECT_TRUE(o.errors.empty());
+}
+
+TEST(Radiation, TwoStationsWithReductionMatchTheCheckedReportAndList) {
+    const Outcome o = radiate(fixture("two-stations.txt"), true);
+    EXPECT_EQ(o.report, fixture("two-stations-key5-report.txt"));
+    EXPECT_EQ(o.coordinates, fixture("two-stations-key5-coordinates.txt"));
+    EXPECT_TRUE(o.errors.empty());
+}
+
+TEST(Radiation, WorkedPoints) {
+    const struct {
+        const char* station;
+        const char* point;
+        bool reduced;
+        std::vector<std::string> mpn;
+    } cases[] = {
+        {"S,1000,2000,100,0,1.5", "A,0,100,1000,1.5", false,
+         {"   1000.000", "   3000.000", "    100.068"}},
+        {"S,1000,2000,100,0,1.5", "A,100,100,1000,1.5", false,
+         {"   2000.000", "   2000.000", "    100.068"}},
+        {"S,0,0,100,50,1.5", "A,50,95,250,2", false,
+         {"    249.229", "      0.000", "    119.119"}},
+        // a bearing of 500 grads is used unchanged: as R0 50 with Az 50
+        {"S,1000,2000,100,350,1.5", "A,150,100,1000,1.5", false,
+         {"   2000.000", "   2000.000", "    100.068"}},
+        {"S,0,0,500,0,1.5", "A,100,100,1000,1.5", true,
+         {"    999.922", "      0.000", "    500.068"}},
+        {"S,300000,200000,100,0,1.5", "P1,100,100,1000,1.5", true,
+         {" 301001.095", " 200000.000", "    100.068"}},
+        {"S,300000,200000,100,0,1.5", "P1,100,95,1000,1.5", true,
+         {" 300998.003", " 200000.000", "    178.612"}},
+        {"S,300000,200000,100,0,1.5", "P1,100,95,1000,1.5", false,
+         {" 300996.917", " 200000.000", "    178.527"}},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = radiate(oneStation(c.station, c.point), c.reduced);
+        EXPECT_EQ(lastPoint(o.report), c.mpn) << c.station << " / " << c.point;
+        EXPECT_TRUE(o.errors.empty());
+    }
+}
+
+TEST(Radiation, CoordinateLineIsTheNameAndThreeThirteenCharacterFields) {
+    const Outcome o =
+        radiate(oneStation("S,300000,200000,100,0,1.5", "P1,100,100,1000,1.5"), true);
+    EXPECT_EQ(o.coordinates, "P1   301001.095   200000.000      100.068\r\n");
+    EXPECT_EQ(o.coordinates.size(), 41u + 2u);
+}
+
+TEST(Radiation, NoStationsGiveHeaderThenSignature) {
+    for (const bool reduced : {false, true}) {
+        const Outcome o = radiate("T,0\r\nAna\r\nRui\r\nnever read\r\n", reduced);
+        EXPECT_EQ(o.report, kHeader + signature("Ana", "Rui"));
+        EXPECT_EQ(o.coordinates, "");
+        EXPECT_TRUE(o.errors.empty());
+    }
+}
+
+TEST(Radiation, StationWithoutPointsPrintsItsBlockWithR0AsRead) {
+    const Outcome o = radiate("T,1\r\nE9,10,20,30,123.45678,1.5,0\r\nAna\r\nRui\r\n", true);
+    EXPECT_EQ(o.report, kHeader +
+                            "\r\n\r\n"
+                            "                 Irradiacao em: E9\r\n"
+                            "\r\n"
+                            "                             M=      10.000           R0= 123.4568\r\n"
+                            "                             P=      20.000           Ai=   1.500\r\n"
+                            "                             N=      30.000\r\n" +
+                            signature("Ana", "Rui"));
+    EXPECT_EQ(o.coordinates, "");
+}
+
+TEST(Radiation, FractionalPointCountReadsTheWholePointsBelowIt) {
+    const Outcome o = radiate(
+        "T,1\r\nE,0,0,0,0,0,2.5\r\nA,0,100,10,0\r\nB,0,100,20,0\r\nAna\r\nRui\r\n", false);
+    EXPECT_NE(o.report.find("    ** A\r\n"), std::string::npos);
+    EXPECT_NE(o.report.find("    ** B\r\n"), std::string::npos);
+    EXPECT_NE(o.report.find("Observado por:Ana\r\n"), std::string::npos);
+    EXPECT_TRUE(o.errors.empty());
+}
+
+TEST(Radiation, SecondStationOverwritesOnlyItsOwnEntries) {
+    const Outcome o = radiate(
+        "T,2\r\n"
+        "E1,0,0,0,0,0,3\r\nA,0,100,10,0\r\nB,0,100,20,0\r\nC,0,100,30,0\r\n"
+        "E2,0,0,0,0,0,1\r\nD,0,100,40,0\r\n"
+        "Ana\r\nRui\r\n",
+        true);
+    const std::vector<std::string> l = lines(o.report);
+    std::vector<std::string> names;
+    for (const std::string& line : l) {
+        if (line.rfind("    ** ", 0) == 0 || line.rfind("                 Irradiacao em: ", 0) == 0)
+            names.push_back(line.substr(line.rfind(' ') + 1));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"E1", "A", "B", "C", "E2", "D"}));
+    EXPECT_EQ(lines(o.coordinates).size(), 4u);
+    EXPECT_EQ(o.coordinates.substr(0, 1), "A");
+    EXPECT_EQ(lines(o.coordinates)[3].substr(0, 1), "D");
+}
+
+TEST(Radiation, WideFieldsPushTheFollowingTab) {
+    const Outcome o = radiate(oneStation("S,0,0,100,0,1.5", "A,0,100,123456.789,12.5"), false);
+    const std::string expected =
+        "              Az=   0.0000  Z= 100.0000  Di= %123456.789\r\n" + std::string(55, ' ') +
+        "Av= %12.500\r\n";
+    EXPECT_NE(o.report.find(expected), std::string::npos) << o.report;
+}
+
+TEST(Radiation, MoreThan300PointsFailOnTheExtraEntry) {
+    std::ostringstream in;
+    in << "T,1\r\nE,0,0,0,0,0,301\r\n";
+    for (int i = 1; i <= 301; ++i) in << "P" << i << ",0,100,10,0\r\n";
+    in << "Ana\r\nRui\r\n";
+    for (const bool reduced : {false, true}) {
+        const Outcome o = radiate(in.str(), reduced);
+        const std::vector<std::string> without = {
+            "9@922", "9@923", "9@925", "9@926", "9@927", "9@928", "9@929", "9@930", "9@932",
+            "9@953", "9@955", "9@957", "9@959", "9@961", "9@964", "9@966", "9@968"};
+        const std::vector<std::string> with = {
+            "9@1032", "9@1033", "9@1035", "9@1036", "9@1038", "9@1039", "9@1040", "9@1041",
+            "9@1045", "9@1049", "9@1053", "9@1054", "9@1055", "9@1059", "9@1061", "9@1082",
+            "9@1084", "9@1086", "9@1088", "9@1090", "9@1093", "9@1095", "9@1097", "9@1099"};
+        EXPECT_EQ(o.errors, reduced ? with : without);
+        // The 301st record stays unread, so its fields are taken for the names.
+        EXPECT_NE(o.report.find("Observado por:P301\r\n"), std::string::npos);
+        EXPECT_NE(o.report.find("Calculado por:0\r\n"), std::string::npos);
+        // Its name line keeps what stands before the failing entry.
+        EXPECT_NE(o.report.find("    ** P300\r\n"), std::string::npos);
+        const std::string sp29(29, ' '), sp11(11, ' ');
+        EXPECT_NE(o.report.find("\r\n    **        Az= Z=" + sp11 + "Di=" + sp11 + "Av=" + sp11 +
+                                "\r\n" + sp29 + "M= \r\n" + sp29 + "P= \r\n" + sp29 +
+                                "N= \r\n\r\n         Observado por:P301"),
+                  std::string::npos);
+    }
+}
+
+TEST(Radiation, ZenithZeroMakesTheReducedHeightNotANumber) {
+    const Outcome o = radiate(
+        "T,1\r\nE,100,200,50,0,1.5,2\r\nA,0,0,10,1.5\r\nB,0,100,10,1.5\r\nAna\r\nRui\r\n", true);
+    EXPECT_EQ(o.errors, (std::vector<std::string>{"5@1097", "5@1099"}));
+    // The report line keeps "N=" and the next blank line (step 1081 of point B) ends it.
+    EXPECT_NE(o.report.find("                             N= \r\n    ** B\r\n"),
+              std::string::npos)
+        << o.report;
+    // The list line keeps the name, M and P, and point B's line continues it.
+    EXPECT_EQ(o.coordinates,
+              "A      100.000      200.000B      100.000      210.000       50.000\r\n");
+}
+
+TEST(Radiation, UnopenedCoordinateListFailsEveryListLineAndTheReportIsWhole) {
+    const Outcome reference = radiate(fixture("two-stations.txt"), true);
+    const Outcome o = radiate(fixture("two-stations.txt"), true, false);
+    EXPECT_EQ(o.report, reference.report);
+    EXPECT_EQ(o.errors,
+              (std::vector<std::string>{"52@1099", "52@1099", "52@1099", "52@1099", "52@1099"}));
+}
+
+TEST(Radiation, MissingInputGives52AtEveryReadAndTheReportStillHasItsFixedLines) {
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    Runtime run(dialogs);
+    Files files(run);
+    run.step(906, [&] { files.openForInput(dir / "missing.txt", 1); });
+    run.step(907, [&] { files.openForOutput(dir / "rel.txt", 2); });
+    computeRadiation(run, files, kDate, false);
+    EXPECT_EQ(dialogs.errors(),
+              (std::vector<std::string>{"53@906", "52@911", "52@972", "52@973"}));
+    EXPECT_EQ(readAll(dir / "rel.txt"),
+              "                         Topografia \r\n\r\n            Levantamento de:"
+              "              \r\n\r\n\r\n" +
+                  signature("", ""));
+}
+
+}  // namespace
+}  // namespace topo
