@@ -1,0 +1,169 @@
+#include "orientation/orientation.h"
+
+#include <cmath>
+#include <memory>
+
+#include "common/field_reader.h"
+#include "common/report_line.h"
+#include "common/report_writer.h"
+#include "common/survey.h"
+#include "common/table.h"
+
+namespace topo {
+
+namespace {
+
+constexpr int kInput = 1;
+constexpr int kReport = 2;
+
+constexpr double kHalfCircle = 200;  ///< grads; a bearing with dP < 0 lies in the south half
+constexpr double kFullCircle = 400;  ///< grads; for the north-west, and once to a negative R0
+// Bearings and the mean are truncated (towards minus infinity) to five decimals by this scale.
+constexpr double kFiveDecimals = 100000;
+
+constexpr std::string_view kReadingTemplate = "###.####";       ///< Lv
+constexpr std::string_view kOrientationTemplate = "###.#####";  ///< R0 and its mean
+
+using SightingTable = Table<double, kMaxSightings>;
+using TargetNameTable = Table<std::string, kMaxSightings>;
+
+class Orientation {
+public:
+    Orientation(Runtime& run, Files& files, const std::string& reportDate)
+        : run_(run), files_(files), reportDate_(reportDate), in_(run, files, kInput),
+          out_(run, files) {}
+
+    void compute();
+
+private:
+    void computeSighting();
+    void writeStation();
+
+    // The coordinate differences from the station to the latest target read, formed afresh
+    // wherever a step needs them.
+    double dM() const { return targetM_ - stationM_; }
+    double dP() const { return targetP_ - stationP_; }
+
+    Runtime& run_;
+    Files& files_;
+    const std::string& reportDate_;
+    FieldReader in_;
+    ReportWriter out_;
+
+    std::string surveyTitle_;
+    Counter stationCount_ = 0;
+    Counter i_ = 0;
+    std::string stationName_;
+    double stationM_ = 0;
+    double stationP_ = 0;
+    Counter sightingCount_ = 0;
+    Counter j_ = 0;
+    // Only the latest target's coordinates are held; a sighting whose fields are not read
+    // keeps those of the one before.
+    double targetM_ = 0;
+    double targetP_ = 0;
+    // First the sum of the station's R0 values, then their mean.
+    double r0Medio_ = 0;
+    std::string observerName_;
+    std::string calculatorName_;
+
+    // Entry j for sighting j of the current station; every station overwrites its own entries.
+    TargetNameTable targetName_{run_};
+    SightingTable bearing_{run_}, lv_{run_}, r0_{run_};
+};
+
+void Orientation::compute() {
+    Runtime& run = run_;
+    run.step(88, [&] {
+        in_.read(surveyTitle_);
+        in_.read(stationCount_);
+    });
+    writeReportHeader(run, out_, kReport, 89, surveyTitle_);
+
+    run.loop(95, i_, 1, stationCount_, [&] {
+        run.step(96, [&] { r0Medio_ = 0; });
+        run.step(97, [&] {
+            in_.read(stationName_);
+            in_.read(stationM_);
+            in_.read(stationP_);
+            in_.read(sightingCount_);
+        });
+        run.loop(99, j_, 1, sightingCount_, [&] { computeSighting(); });
+        run.step(112, [&] { r0Medio_ = r0Medio_ / static_cast<double>(sightingCount_); });
+        run.step(113, [&] { r0Medio_ = std::floor(r0Medio_ * kFiveDecimals) / kFiveDecimals; });
+        writeStation();
+    });
+
+    run.step(133, [&] { in_.read(observerName_); });
+    run.step(134, [&] { in_.read(calculatorName_); });
+    writeSignatureBlock(run, out_, kReport, 137, observerName_, calculatorName_, reportDate_);
+    run.step(145, [&] { files_.closeAll(); });
+}
+
+void Orientation::computeSighting() {
+    Runtime& run = run_;
+    const double j = j_;
+    // The name's index is checked before any field of the sighting is read, the reading's
+    // after the target's coordinates: a sighting beyond the table leaves all its fields unread.
+    run.step(100, [&] {
+        in_.read(targetName_.slot(j));
+        in_.read(targetM_);
+        in_.read(targetP_);
+        in_.read(lv_.slot(j));
+    });
+    // The quotient is infinite for dP = 0 (a quarter turn of either sign) and not a number
+    // when the target stands on the station.
+    run.step(101, [&] { bearing_.set(j, [&] { return std::atan(dM() / dP()); }); });
+    run.step(102, [&] { bearing_.set(j, [&] { return orientationRadiansToGrads(bearing_[j]); }); });
+    // The quadrant: the arctangent gives -100..100 grads; the tests are strict, so a difference
+    // of exactly 0 meets none of them (north stays 0, east 100).
+    run.when(103, [&] { return dM() > 0 && dP() > 0; },
+             [&] { bearing_.set(j, [&] { return bearing_[j]; }); });
+    run.when(104, [&] { return dP() < 0; },
+             [&] { bearing_.set(j, [&] { return bearing_[j] + kHalfCircle; }); });
+    // A target due west (dP = 0, dM < 0) has the arctangent -100 and takes the full circle
+    // with the north-west quadrant, so that it gets the bearing 300 and not -100.
+    run.when(105, [&] { return dM() < 0 && dP() >= 0; },
+             [&] { bearing_.set(j, [&] { return bearing_[j] + kFullCircle; }); });
+    run.step(106, [&] {
+        bearing_.set(j, [&] { return std::floor(bearing_[j] * kFiveDecimals) / kFiveDecimals; });
+    });
+    run.step(107, [&] { r0_.set(j, [&] { return bearing_[j] - lv_[j]; }); });
+    // The full circle is added once, and nothing is ever taken off.
+    run.when(108, [&] { return r0_[j] < 0; },
+             [&] { r0_.set(j, [&] { return r0_[j] + kFullCircle; }); });
+    run.step(109, [&] { r0Medio_ = r0Medio_ + r0_[j]; });
+}
+
+void Orientation::writeStation() {
+    Runtime& run = run_;
+    ReportWriter& w = out_;
+    run.step(115, [&] { w.line(kReport, "         Orientacao de Giro em: ", stationName_); });
+    run.loop(117, j_, 1, sightingCount_, [&] {
+        const double j = j_;
+        // The name is read only when the line reaches it, so a sighting beyond the table keeps
+        // the blanks before it.
+        const auto name = [&] { return targetName_[j]; };
+        run.step(118, [&] { w.blank(kReport); });
+        run.step(119, [&] { w.part(kReport, tab(5), name); });
+        run.step(120, [&] { w.part(kReport, tab(25), "Lv=", tab(29)); });
+        run.step(121, [&] { w.part(kReport, pic(lv_[j], kReadingTemplate), tab(41)); });
+        run.step(122, [&] { w.part(kReport, "R0=", tab(45)); });
+        run.step(123, [&] { w.line(kReport, pic(r0_[j], kOrientationTemplate)); });
+    });
+    run.step(125, [&] { w.blank(kReport); });
+    run.step(126, [&] { w.blank(kReport); });
+    run.step(127, [&] { w.part(kReport, tab(41), "R0 medio=", tab(51)); });
+    run.step(128, [&] { w.line(kReport, pic(r0Medio_, kOrientationTemplate)); });
+    run.step(129, [&] { w.blank(kReport); });
+    run.step(130, [&] { w.blank(kReport); });
+}
+
+}  // namespace
+
+void computeOrientation(Runtime& run, Files& files, const std::string& reportDate) {
+    auto orientation = std::make_unique<Orientation>(run, files, reportDate);
+    orientation->compute();
+}
+
+}  // namespace topo

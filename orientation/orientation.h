@@ -1,0 +1,18 @@
+// Round orientation (menu key 1): at every station, the bearing to each known target from the
+// coordinates, the orientation R0 of each horizontal circle reading, and the station's mean R0.
+// The dialogue, the opening of the files, reading, writing and templates are common services.
+#pragma once
+
+#include <string>
+
+#include "common/files.h"
+#include "common/runtime.h"
+
+namespace topo {
+
+// The computation after its dialogue, on files already opened (1 input, 2 report): reads,
+// computes and writes one station after another, then the signature block, and closes the
+// files; the caller goes on to the end of the run.
+void computeOrientation(Runtime& run, Files& files, const std::string& reportDate);
+
+}  // namespace topo
