@@ -27,3 +27,4 @@ fuzz() {
 }
 
 fuzz field_reader_fuzz field_reader
+fuzz orientation_fuzz orientation
