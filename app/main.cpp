@@ -1,6 +1,6 @@
-// Start-up: the program's own folder as the current folder, the platform (standard input and
-// error when standard input is not a terminal), the program thread; every ending comes back
-// here and gives exit code 0.
+// Start-up: the program's own folder as the current folder, the platform (the terminal, or
+// standard input and error when standard input is not a terminal), the program thread; every
+// ending comes back here, gives the terminal back and exits with code 0.
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +10,7 @@
 
 #include "app/program.h"
 #include "common/headless.h"
+#include "common/terminal.h"
 
 namespace {
 
@@ -41,10 +42,15 @@ int main() {
             // The folder the program was started from stays current.
         }
     }
+    // Before the terminal is taken, so that these handlers, not the terminal library's, serve.
     catchStopSignals();
 
+    Terminal terminal;
     Headless headless(std::cerr);
-    Runtime run(headless);
+    const bool onTerminal = isatty(STDIN_FILENO) && terminal.open();
+    Dialogs& dialogs = onTerminal ? static_cast<Dialogs&>(terminal) : headless;
+
+    Runtime run(dialogs);
     TypeAheadBuffer keys;
     Console console(run, keys);
     Files files(run);
@@ -53,9 +59,15 @@ int main() {
     gRun.store(&run);
     if (gStopSignalled.load()) run.requestStop();
 
-    headless.start(run, keys, STDIN_FILENO);
-    std::thread program([&] { runProgramThread(session); });
+    std::atomic<bool> programDone{false};
+    if (!onTerminal) headless.start(run, keys, STDIN_FILENO);
+    std::thread program([&] {
+        runProgramThread(session);
+        programDone.store(true, std::memory_order_release);
+    });
+    if (onTerminal) terminal.run(run, console, programDone);
     program.join();
+    terminal.close();
     headless.stop();
     gRun.store(nullptr);
     return 0;
