@@ -39,6 +39,27 @@ bool showsMenu(const VtScreen& s) {
 }
 bool showsEnd(const VtScreen& s) { return s.row(25) == kPressAnyKey; }
 
+constexpr const char* kInputPrompt = "     FICHEIRO DE ENTRADA? ";
+constexpr const char* kReportPrompt = "     FICHEIRO DE SAIDA  ? ";
+constexpr size_t kBurst = 4;  ///< keys sent at once, well below the 15 the buffer holds
+
+// Types text at the prompt on row `row` a few keys at a time, each burst once the one before
+// is echoed: the type-ahead buffer loses keys beyond 15, however busy the machine is.
+void typeAt(PtyProcess& p, int row, const std::string& prompt, const std::string& text) {
+    for (size_t at = 0; at < text.size(); at += kBurst) {
+        p.send(text.substr(at, kBurst));
+        const std::string shown = prompt + text.substr(0, at + kBurst);
+        ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return s.row(row) == shown; }))
+            << p.screen().row(row);
+    }
+}
+
+// Chooses a computation and waits for its dialogue.
+void choose(PtyProcess& p, char key) {
+    p.send(std::string(1, key));
+    ASSERT_TRUE(p.waitFor([](const VtScreen& s) { return s.row(4) == "     FICHEIRO DE ENTRADA?"; }));
+}
+
 // The terminal is as it was before the program: main screen, cursor shown, keypad and cursor
 // keys in their normal modes, the title back, the same line discipline.
 void expectGivenBack(const PtyProcess& p) {
@@ -105,7 +126,11 @@ TEST(TerminalTest, ErrorDialogIsABoxOverTheScreen) {
     for (const bool yes : {false, true}) {
         PtyProcess p(kProgram);
         ASSERT_TRUE(p.waitFor(showsMenu));
-        p.type("1" + dir / "missing.txt" + "\r" + out + "\r");
+        choose(p, '1');
+        typeAt(p, 4, kInputPrompt, dir / "missing.txt");
+        p.send("\r");
+        typeAt(p, 5, kReportPrompt, out);
+        p.send("\r");
         const auto shows = [](const VtScreen& s, const std::string& text) {
             for (int r = 1; r <= 25; ++r) {
                 if (s.row(r).find(text) != std::string::npos) return true;
@@ -143,21 +168,28 @@ TEST(TerminalTest, KeysOfALineInputAndNamesInUnicode) {
     const std::string in = dir.write("in.txt", "");
     PtyProcess p(kProgram);
     ASSERT_TRUE(p.waitFor(showsMenu));
-    p.type("2" + in + "\r");
+    choose(p, '2');
+    typeAt(p, 4, kInputPrompt, in);
+    p.send("\r");
     // Keys without a character do nothing while a name is typed; "í" arrives as UTF-8, is
     // typed as code 161 and shown and opened as "í" again.
-    p.type(dir / "sa");
-    p.send(std::string(kUp) + kDelete + kF1 + kUnknown + kAltX);
-    p.type("x\x7f\xc3\xad" "da.txt");
+    typeAt(p, 5, kReportPrompt, dir / "sa");
+    p.send(std::string(kUp) + kDelete + kF1 + kUnknown + kAltX + "x\x7f\xc3\xad");
+    ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return s.row(5).ends_with("saí"); }));
+    p.send("da.txt");
     ASSERT_TRUE(p.waitFor([&](const VtScreen& s) {
         return s.row(5) == "     FICHEIRO DE SAIDA  ? " + dir / "saída.txt";
-    })) << p.screen().row(5);
+    })) << p.screen().row(4) << "|" << p.screen().row(5);
     EXPECT_TRUE(p.screen().cursorVisible()) << "the cursor shows while a name is typed";
     EXPECT_EQ(p.screen().cursorRow(), 5);
     EXPECT_EQ(p.screen().at(4, 1).bg, kAnsiCyan);
     EXPECT_EQ(p.screen().at(2, 20).fg, kAnsiBlue);
     p.send("\r");
-    ASSERT_TRUE(p.waitFor(showsEnd));
+    ASSERT_TRUE(p.waitFor(showsEnd)) << [&] {
+        std::string all;
+        for (int r = 1; r <= 25; ++r) all += p.screen().row(r) + "\n";
+        return all;
+    }();
     EXPECT_TRUE(std::filesystem::exists(dir / "saída.txt"));
     p.send("\r");
     EXPECT_EQ(p.waitExit(), 0);
@@ -170,8 +202,8 @@ TEST(TerminalTest, CtrlCAndStopSignalsWhileANameIsTypedEndAtOnce) {
     for (const int ending : endings) {
         PtyProcess p(kProgram);
         ASSERT_TRUE(p.waitFor(showsMenu));
-        p.type("4" + dir / "in");
-        ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return s.row(4).ends_with("/in"); }));
+        choose(p, '4');
+        typeAt(p, 4, kInputPrompt, dir / "in");
         const auto start = std::chrono::steady_clock::now();
         if (ending == 0) {
             p.send(std::string(1, kCtrlC));

@@ -14,13 +14,6 @@
 
 namespace topo::testing {
 
-namespace {
-
-constexpr size_t kBurst = 6;  ///< keys typed at once, well below the 15 the buffer holds
-constexpr auto kBurstGap = std::chrono::milliseconds(40);
-
-}  // namespace
-
 PtyProcess::PtyProcess(const std::string& program, const PtyOptions& options)
     : vt_(options.rows, options.columns) {
     winsize size{};
@@ -75,13 +68,6 @@ void PtyProcess::send(std::string_view bytes) {
         const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
         if (n <= 0) return;
         done += static_cast<size_t>(n);
-    }
-}
-
-void PtyProcess::type(std::string_view text) {
-    for (size_t at = 0; at < text.size(); at += kBurst) {
-        send(text.substr(at, kBurst));
-        pump(kBurstGap);
     }
 }
 

@@ -31,8 +31,6 @@ public:
 
     // Bytes as the terminal would send them for key presses, all at once.
     void send(std::string_view bytes);
-    // Text typed a few keys at a time, so that the type-ahead buffer never overflows.
-    void type(std::string_view text);
     // Reads what the program draws until the condition holds; false after the time limit.
     bool waitFor(const std::function<bool(const VtScreen&)>& condition,
                  std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
