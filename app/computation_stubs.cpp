@@ -5,7 +5,9 @@
 
 namespace topo {
 
-void runOrientation(Session& s) { dialogueScreen(s, kOrientationDialogue); }
+void runOrientation(Session& s) {
+    dialogueScreen(s, kOrientationDialogue);
+}
 
 void runTraverse(Session& s, bool reduced) {
     dialogueScreen(s, reduced ? kTraverseReducedDialogue : kTraverseDialogue);
@@ -15,6 +17,8 @@ void runRadiation(Session& s, bool reduced) {
     dialogueScreen(s, reduced ? kRadiationReducedDialogue : kRadiationDialogue);
 }
 
-void runTacheometry(Session& s) { dialogueScreen(s, kTacheometryDialogue); }
+void runTacheometry(Session& s) {
+    dialogueScreen(s, kTacheometryDialogue);
+}
 
 }  // namespace topo

@@ -7,9 +7,9 @@
 
 namespace topo {
 
-void runOrientation(Session& s);                 ///< key 1
-void runTraverse(Session& s, bool reduced);      ///< keys 2 and 3
-void runRadiation(Session& s, bool reduced);     ///< keys 4 and 5
-void runTacheometry(Session& s);                 ///< key 6
+void runOrientation(Session& s);              ///< key 1
+void runTraverse(Session& s, bool reduced);   ///< keys 2 and 3
+void runRadiation(Session& s, bool reduced);  ///< keys 4 and 5
+void runTacheometry(Session& s);              ///< key 6
 
 }  // namespace topo

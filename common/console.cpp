@@ -13,7 +13,7 @@ namespace {
 constexpr auto kKeyPoll = std::chrono::milliseconds(10);
 // Code 7 on the screen or typed into a line: the time the bell would ring.
 constexpr auto kBellTime = std::chrono::milliseconds(250);
-constexpr int kTabWidth = 8;          ///< tab stops every 8 columns
+constexpr int kTabWidth = 8;           ///< tab stops every 8 columns
 constexpr size_t kMaxTypedLine = 255;  ///< characters a typed line can hold
 
 bool onlyNavigation(unsigned char c) {
@@ -129,10 +129,9 @@ void Console::nextRowLocked() {
 // Puts one character at the cursor; more tells whether the write goes on after it (further
 // characters or a line end), which decides between wrapping and a pending line end.
 void Console::putLocked(unsigned char c, bool more) {
-    screen_.at(screen_.row, screen_.column) =
-        Cell{c, static_cast<unsigned char>(screen_.foreground & 15),
-             static_cast<unsigned char>(screen_.background),
-             screen_.foreground >= colour::kBlinking};
+    screen_.at(screen_.row, screen_.column) = Cell{
+        c, static_cast<unsigned char>(screen_.foreground & 15),
+        static_cast<unsigned char>(screen_.background), screen_.foreground >= colour::kBlinking};
     if (screen_.column < kColumns) {
         ++screen_.column;
     } else if (more) {

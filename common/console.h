@@ -27,14 +27,14 @@ inline constexpr int kGreen = 2;
 inline constexpr int kCyan = 3;
 inline constexpr int kRed = 4;
 inline constexpr int kWhite = 7;
-inline constexpr int kBlinking = 16;     ///< foregrounds 16..31 are 0..15, blinking
+inline constexpr int kBlinking = 16;  ///< foregrounds 16..31 are 0..15, blinking
 inline constexpr int kMaxForeground = 31;
 inline constexpr int kMaxBackground = 15;  ///< only the lowest three bits count
 }  // namespace colour
 
 // Character codes with a meaning of their own on the screen and in line input.
 namespace code {
-inline constexpr unsigned char kBell = 7;       ///< waits a quarter of a second, shows nothing
+inline constexpr unsigned char kBell = 7;  ///< waits a quarter of a second, shows nothing
 inline constexpr unsigned char kBackspace = 8;
 inline constexpr unsigned char kTab = 9;
 inline constexpr unsigned char kLineFeed = 10;
@@ -67,8 +67,8 @@ struct ScreenState {
     int column = 1;
     int top = 1;  ///< scrolling region
     int bottom = kRows;
-    bool pendingLineEnd = false;  ///< a text stopped exactly after column 80
-    bool cursorShown = false;     ///< only during a line input
+    bool pendingLineEnd = false;      ///< a text stopped exactly after column 80
+    bool cursorShown = false;         ///< only during a line input
     int foreground = colour::kWhite;  ///< current colours: 0..31 (16..31 blink)
     int background = colour::kBlack;  ///< 0..7
 
@@ -99,7 +99,7 @@ inline constexpr unsigned char kDown = 80;
 inline constexpr unsigned char kPageDown = 81;
 inline constexpr unsigned char kInsert = 82;
 inline constexpr unsigned char kDelete = 83;
-inline constexpr unsigned char kF1 = 59;   ///< F1..F10 are 59..68
+inline constexpr unsigned char kF1 = 59;  ///< F1..F10 are 59..68
 inline constexpr unsigned char kF11 = 133;
 inline constexpr unsigned char kF12 = 134;
 }  // namespace scan
@@ -108,7 +108,7 @@ inline constexpr unsigned char kF12 = 134;
 // turns key presses into keys) and one reader (the program thread); each moves only its own
 // position, and a slot is filled before the write position passes it, so no lock is needed.
 class TypeAheadBuffer {
-public:
+  public:
     static constexpr int kSlots = 16;
     static constexpr int kCapacity = kSlots - 1;  ///< a key pressed while 15 wait is lost
 
@@ -123,7 +123,7 @@ public:
     void endInput() { ended_.store(true, std::memory_order_release); }
     bool inputEnded() const { return ended_.load(std::memory_order_acquire); }
 
-private:
+  private:
     std::array<Key, kSlots> slots_{};
     std::atomic<std::uint8_t> read_{0};
     std::atomic<std::uint8_t> write_{0};
@@ -133,11 +133,11 @@ private:
 // Turns a stream of bytes into keys: every byte is a key of that code, except that a line end
 // (CR, LF or CR LF) is one Enter.
 class ByteKeys {
-public:
+  public:
     // The key of byte b, or nothing when b is the LF of a CR LF.
     std::optional<Key> next(unsigned char b);
 
-private:
+  private:
     bool afterCarriageReturn_ = false;
 };
 
@@ -149,7 +149,7 @@ struct WriteMode {
 };
 
 class Console {
-public:
+  public:
     Console(Runtime& run, TypeAheadBuffer& keys) : run_(run), keys_(keys) {}
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -185,7 +185,7 @@ public:
     Runtime& run() { return run_; }
     TypeAheadBuffer& keys() { return keys_; }
 
-private:
+  private:
     void writeLocked(std::string_view text, WriteMode mode);
     void putLocked(unsigned char c, bool more);
     void nextRowLocked();

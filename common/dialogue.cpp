@@ -2,6 +2,7 @@
 
 namespace topo {
 
+// clang-format off
 const DialogueSpec kOrientationDialogue{
     "                           ORIENTACAO DE GIRO              ",
     58, 59, 60, 62, 63, 64, {82, 83, 0}, {85, 86, 0}, false};
@@ -20,28 +21,29 @@ const DialogueSpec kRadiationReducedDialogue{
 const DialogueSpec kTacheometryDialogue{
     "                                CLASSICO                   ",
     1122, 1123, 1124, 1126, 1127, 1128, {1150, 1151, 0}, {1153, 1154, 0}, false};
+// clang-format on
 
-DialogueNames dialogueScreen(Session& s, const DialogueSpec& spec) {
+DialogueNames dialogueScreen(Session& s, const DialogueSpec& dialogue) {
     Runtime& run = s.run;
     Console& console = s.console;
     DialogueNames names;
-    run.step(spec.clear, [&] { console.clearScreen(); });
-    run.step(spec.colours, [&] { console.setColours(colour::kBlue, colour::kCyan); });
-    run.step(spec.clearAgain, [&] { console.clearScreen(); });
-    run.step(spec.blankBefore, [&] { console.screenWrite("", {.lineEnd = true}); });
-    run.step(spec.titleStep,
-             [&] { console.screenWrite(spec.title, {.lineEnd = true, .fitFirst = true}); });
-    run.step(spec.blankAfter, [&] { console.screenWrite("", {.lineEnd = true}); });
-    run.step(spec.prompts[0], [&] { names.input = console.keyboardLineInput(kInputPrompt); });
-    run.step(spec.prompts[1], [&] { names.report = console.keyboardLineInput(kReportPrompt); });
-    if (spec.coordinateList) {
-        run.step(spec.prompts[2],
+    run.step(dialogue.clear, [&] { console.clearScreen(); });
+    run.step(dialogue.colours, [&] { console.setColours(colour::kBlue, colour::kCyan); });
+    run.step(dialogue.clearAgain, [&] { console.clearScreen(); });
+    run.step(dialogue.blankBefore, [&] { console.screenWrite("", {.lineEnd = true}); });
+    run.step(dialogue.titleStep,
+             [&] { console.screenWrite(dialogue.title, {.lineEnd = true, .fitFirst = true}); });
+    run.step(dialogue.blankAfter, [&] { console.screenWrite("", {.lineEnd = true}); });
+    run.step(dialogue.prompts[0], [&] { names.input = console.keyboardLineInput(kInputPrompt); });
+    run.step(dialogue.prompts[1], [&] { names.report = console.keyboardLineInput(kReportPrompt); });
+    if (dialogue.coordinateList) {
+        run.step(dialogue.prompts[2],
                  [&] { names.coordinates = console.keyboardLineInput(kCoordinatesPrompt); });
     }
-    run.step(spec.openings[0], [&] { s.files.openForInput(names.input, 1); });
-    run.step(spec.openings[1], [&] { s.files.openForOutput(names.report, 2); });
-    if (spec.coordinateList) {
-        run.step(spec.openings[2], [&] { s.files.openForOutput(names.coordinates, 3); });
+    run.step(dialogue.openings[0], [&] { s.files.openForInput(names.input, 1); });
+    run.step(dialogue.openings[1], [&] { s.files.openForOutput(names.report, 2); });
+    if (dialogue.coordinateList) {
+        run.step(dialogue.openings[2], [&] { s.files.openForOutput(names.coordinates, 3); });
     }
     return names;
 }

@@ -18,10 +18,10 @@ struct DialogueSpec {
     int clearAgain;          ///< the whole screen cyan
     int blankBefore;         ///< row 1 stays blank
     int titleStep;
-    int blankAfter;          ///< row 3 stays blank
-    int prompts[3];          ///< input file, report, coordinate list (0: no such prompt)
-    int openings[3];         ///< files 1, 2 and 3 in the same order
-    bool coordinateList;     ///< the third prompt and file 3
+    int blankAfter;       ///< row 3 stays blank
+    int prompts[3];       ///< input file, report, coordinate list (0: no such prompt)
+    int openings[3];      ///< files 1, 2 and 3 in the same order
+    bool coordinateList;  ///< the third prompt and file 3
 };
 
 extern const DialogueSpec kOrientationDialogue;
@@ -36,9 +36,9 @@ struct DialogueNames {
     std::string input, report, coordinates;
 };
 
-// DialogueScreen: runs the numbered steps of spec; no file is opened before every name is
+// DialogueScreen: runs the numbered steps of the dialogue; no file is opened before every name is
 // typed. Opening errors are raised in their steps and shown by the error dialog there.
-DialogueNames dialogueScreen(Session& s, const DialogueSpec& spec);
+DialogueNames dialogueScreen(Session& s, const DialogueSpec& dialogue);
 
 // The prompts, each followed by "? " on the screen.
 inline constexpr std::string_view kInputPrompt = "     FICHEIRO DE ENTRADA";

@@ -10,7 +10,7 @@ namespace topo {
 
 namespace {
 
-constexpr auto kRoomPoll = std::chrono::milliseconds(2);   ///< a full buffer is looked at again
+constexpr auto kRoomPoll = std::chrono::milliseconds(2);  ///< a full buffer is looked at again
 constexpr auto kAnswerPoll = std::chrono::milliseconds(10);
 constexpr int kReadPollMs = 50;      ///< the reader looks at its quit flag this often
 constexpr size_t kReadChunk = 4096;  ///< bytes taken from the input per system call
@@ -86,6 +86,8 @@ bool Headless::yesNo(std::string_view caption, std::string_view text) {
     }
 }
 
-void Headless::ok(std::string_view caption, std::string_view text) { write(caption, text); }
+void Headless::ok(std::string_view caption, std::string_view text) {
+    write(caption, text);
+}
 
 }  // namespace topo

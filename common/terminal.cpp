@@ -30,14 +30,14 @@ namespace topo {
 
 namespace {
 
-constexpr int kFrameMs = 33;      ///< the screen is drawn about 30 times a second at most
+constexpr int kFrameMs = 33;        ///< the screen is drawn about 30 times a second at most
 constexpr int kEscapeDelayMs = 25;  ///< a lone Escape is told from a key's sequence this fast
 constexpr auto kBoxPoll = std::chrono::milliseconds(20);  ///< a waiting box looks for a stop
 
 // PC character codes that the terminal turns into requests or other codes.
-constexpr wint_t kCtrlC = 3;    ///< stands for Ctrl+Break: the stop request
-constexpr wint_t kCtrlS = 19;   ///< the pause request
-constexpr wint_t kDelete = 127;  ///< what most terminals send for Backspace
+constexpr wint_t kCtrlC = 3;             ///< stands for Ctrl+Break: the stop request
+constexpr wint_t kCtrlS = 19;            ///< the pause request
+constexpr wint_t kDelete = 127;          ///< what most terminals send for Backspace
 constexpr unsigned char kScanCtrl2 = 3;  ///< Ctrl+2 (a NUL from the terminal): 0 and 3
 constexpr unsigned char kScanShiftTab = 15;
 constexpr unsigned char kScanKeypadCentre = 76;
@@ -47,7 +47,7 @@ constexpr int kRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA
                           0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                           0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 // The palette's first eight colours in the order of the terminal's ANSI colours.
-constexpr int kAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr int kAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                           COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kBoxForeground = colour::kBlack;  ///< boxes: black on white
 constexpr int kBoxBackground = colour::kWhite;
@@ -62,8 +62,12 @@ struct Press {
     Key key{};
 };
 
-Press keyPress(Key key) { return {Press::kKey, key}; }
-Press extended(unsigned char scan) { return keyPress(Key{0, scan}); }
+Press keyPress(Key key) {
+    return {Press::kKey, key};
+}
+Press extended(unsigned char scan) {
+    return keyPress(Key{0, scan});
+}
 
 // Function keys as the terminal description numbers them: F1-F12 plain, F13-F24 with Shift,
 // F25-F36 with Ctrl, F49-F60 with Alt.
@@ -83,21 +87,40 @@ Press functionKey(int n) {
 // A key code of the terminal description (KEY_...).
 Press keyCode(wint_t k) {
     switch (k) {
-        case KEY_UP: return extended(scan::kUp);
-        case KEY_DOWN: return extended(scan::kDown);
-        case KEY_LEFT: return extended(scan::kLeft);
-        case KEY_RIGHT: return extended(scan::kRight);
-        case KEY_HOME: case KEY_A1: return extended(scan::kHome);
-        case KEY_END: case KEY_C1: return extended(scan::kEnd);
-        case KEY_PPAGE: case KEY_A3: return extended(scan::kPageUp);
-        case KEY_NPAGE: case KEY_C3: return extended(scan::kPageDown);
-        case KEY_IC: return extended(scan::kInsert);
-        case KEY_DC: return extended(scan::kDelete);
-        case KEY_B2: return extended(kScanKeypadCentre);
-        case KEY_BTAB: return extended(kScanShiftTab);
-        case KEY_BACKSPACE: return keyPress(Key{code::kBackspace, 0});
-        case KEY_ENTER: return keyPress(Key{code::kEnter, 0});
-        default: break;
+        case KEY_UP:
+            return extended(scan::kUp);
+        case KEY_DOWN:
+            return extended(scan::kDown);
+        case KEY_LEFT:
+            return extended(scan::kLeft);
+        case KEY_RIGHT:
+            return extended(scan::kRight);
+        case KEY_HOME:
+        case KEY_A1:
+            return extended(scan::kHome);
+        case KEY_END:
+        case KEY_C1:
+            return extended(scan::kEnd);
+        case KEY_PPAGE:
+        case KEY_A3:
+            return extended(scan::kPageUp);
+        case KEY_NPAGE:
+        case KEY_C3:
+            return extended(scan::kPageDown);
+        case KEY_IC:
+            return extended(scan::kInsert);
+        case KEY_DC:
+            return extended(scan::kDelete);
+        case KEY_B2:
+            return extended(kScanKeypadCentre);
+        case KEY_BTAB:
+            return extended(kScanShiftTab);
+        case KEY_BACKSPACE:
+            return keyPress(Key{code::kBackspace, 0});
+        case KEY_ENTER:
+            return keyPress(Key{code::kEnter, 0});
+        default:
+            break;
     }
     if (k >= static_cast<wint_t>(KEY_F(1)) && k <= static_cast<wint_t>(KEY_F(63))) {
         return functionKey(static_cast<int>(k - KEY_F0));
@@ -178,13 +201,18 @@ struct Terminal::Impl {
     int nextPair = 1;
     bool cursorShown = false;
 
-    Runtime* run = nullptr;
+    std::atomic<Runtime*> run{nullptr};  ///< set by the loop, read by the boxes
+
+    bool stopping() const {
+        const Runtime* r = run.load();
+        return r != nullptr && r->stopRequested();
+    }
     std::mutex boxMutex;
     std::condition_variable boxChanged;
-    std::optional<Box> box;  ///< guarded by boxMutex
-    int boxSerial = 0;       ///< guarded by boxMutex; counts the boxes and their changes
-    int drawnBoxSerial = -1; ///< terminal thread only
-    bool boxDrawn = false;   ///< terminal thread only
+    std::optional<Box> box;   ///< guarded by boxMutex
+    int boxSerial = 0;        ///< guarded by boxMutex; counts the boxes and their changes
+    int drawnBoxSerial = -1;  ///< terminal thread only
+    bool boxDrawn = false;    ///< terminal thread only
 
     ScreenState drawn;  ///< what is on the terminal
     bool redrawAll = true;
@@ -334,6 +362,7 @@ struct Terminal::Impl {
 
     void handle(Press p, Console& console) {
         if (p.kind == Press::kNone) return;
+        Runtime* const run = this->run.load();
         if (p.kind == Press::kStop) {
             run->requestStop();
             boxChanged.notify_all();
@@ -416,7 +445,9 @@ struct Terminal::Impl {
 
 Terminal::Terminal() : impl_(std::make_unique<Impl>()) {}
 
-Terminal::~Terminal() { close(); }
+Terminal::~Terminal() {
+    close();
+}
 
 bool Terminal::open() {
     // Only the character type: numbers are read and written the same way everywhere. Code page
@@ -459,8 +490,8 @@ bool Terminal::open() {
     wrefresh(stdscr);
     if (impl_->titles) writeOut(kSetTitle);
 
-    std::string restore = capability("rmcup") + capability("rmkx") + capability("cnorm") +
-                          capability("sgr0");
+    std::string restore =
+        capability("rmcup") + capability("rmkx") + capability("cnorm") + capability("sgr0");
     if (impl_->titles) restore += kPopTitle;
     gRestoreLength = std::min(restore.size(), sizeof gRestore);
     std::memcpy(gRestore, restore.data(), gRestoreLength);
@@ -541,7 +572,7 @@ bool Terminal::yesNo(std::string_view caption, std::string_view text) {
     std::unique_lock lock(im.boxMutex);
     im.box = Impl::Box{std::string(caption), rowsOf(text), true, 0, std::nullopt};
     ++im.boxSerial;
-    while (!im.box->answer && !(im.run && im.run->stopRequested())) {
+    while (!im.box->answer && !im.stopping()) {
         im.boxChanged.wait_for(lock, kBoxPoll);
     }
     const bool yes = im.box->answer.value_or(false);
@@ -555,7 +586,7 @@ void Terminal::ok(std::string_view caption, std::string_view text) {
     std::unique_lock lock(im.boxMutex);
     im.box = Impl::Box{std::string(caption), rowsOf(text), false, 0, std::nullopt};
     ++im.boxSerial;
-    while (!im.box->answer && !(im.run && im.run->stopRequested())) {
+    while (!im.box->answer && !im.stopping()) {
         im.boxChanged.wait_for(lock, kBoxPoll);
     }
     im.box.reset();

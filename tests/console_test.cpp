@@ -58,7 +58,9 @@ struct Bench {
 
 struct ConsoleTest : Bench, ::testing::Test {};
 
-std::string ext(unsigned char scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string ext(unsigned char scan) {
+    return std::string{'\0', static_cast<char>(scan)};
+}
 
 TEST_F(ConsoleTest, ScreenWriteCases) {
     const std::string full(80, 'a');
@@ -70,6 +72,7 @@ TEST_F(ConsoleTest, ScreenWriteCases) {
         bool pending;
         std::vector<std::tuple<int, int, std::string>> cells;  // row, column, text there
     } cases[] = {
+        // clang-format off
         {"a text ending at column 80 keeps the cursor there, pending", 1, 1, {{full, {}}},
          1, 80, true, {{1, 80, "a"}, {2, 1, " "}}},
         {"the pending line end moves the next text to the next row", 1, 1,
@@ -94,6 +97,7 @@ TEST_F(ConsoleTest, ScreenWriteCases) {
          {{24, 79, "ab"}, {25, 1, "c "}}},
         {"an empty line only moves the cursor", 3, 5, {{"", {.lineEnd = true}}}, 4, 1, false,
          {{3, 1, "....  "}}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         place(c.startRow, c.startColumn);
@@ -142,8 +146,8 @@ TEST_F(ConsoleTest, SetColoursRangesAndError5) {
         std::optional<int> fg, bg;
         int error, foreground, background;
     } cases[] = {
-        {1, 3, 0, 1, 3},  {31, 15, 0, 31, 7},  {4, {}, 0, 4, 0},   {{}, 10, 0, 7, 2},
-        {32, 1, 5, 7, 0}, {-1, {}, 5, 7, 0},   {1, 16, 5, 7, 0},   {{}, -1, 5, 7, 0},
+        {1, 3, 0, 1, 3},  {31, 15, 0, 31, 7}, {4, {}, 0, 4, 0}, {{}, 10, 0, 7, 2},
+        {32, 1, 5, 7, 0}, {-1, {}, 5, 7, 0},  {1, 16, 5, 7, 0}, {{}, -1, 5, 7, 0},
     };
     for (const auto& c : cases) {
         console.setColours(colour::kWhite, colour::kBlack);
@@ -256,8 +260,14 @@ TEST_F(ConsoleTest, KeyboardLineInputCases) {
         {"Tab after a closing quote adds nothing", "\"a\"\t\r", "a", "\"a\" "},
         {"keys without a character are ignored",
          "a" + ext(scan::kUp) + ext(scan::kDelete) + ext(scan::kF1) + "b\r", "ab", "ab "},
-        {"navigation codes are ignored", "a\n\x0b\x0c\x1c\x1d\x1e\x1f" "b\r", "ab", "ab "},
-        {"a bell adds nothing", "a\x07" "b\r", "ab", "ab "},
+        {"navigation codes are ignored",
+         "a\n\x0b\x0c\x1c\x1d\x1e\x1f"
+         "b\r",
+         "ab", "ab "},
+        {"a bell adds nothing",
+         "a\x07"
+         "b\r",
+         "ab", "ab "},
         {"Escape and other control codes are typed", "a\x1b\x01\r", "a\x1b\x01", "a\x1b\x01 "},
         {"Backspace on an empty line does nothing", "\b\bab\bc\r", "ac", "ac "},
         {"names keep their blanks", "  name  \r", "  name  ", "  name   "},
@@ -316,8 +326,8 @@ TEST(ByteKeysTest, ALineEndIsOneEnter) {
         std::string bytes;
         std::string codes;
     } cases[] = {
-        {"a\rb", "a\rb"},        {"a\nb", "a\rb"},      {"a\r\nb", "a\rb"},
-        {"a\n\rb", "a\r\rb"},    {"\r\r\n\n", "\r\r\r"}, {"\x03\x13", "\x03\x13"},
+        {"a\rb", "a\rb"},     {"a\nb", "a\rb"},       {"a\r\nb", "a\rb"},
+        {"a\n\rb", "a\r\rb"}, {"\r\r\n\n", "\r\r\r"}, {"\x03\x13", "\x03\x13"},
     };
     for (const auto& c : cases) {
         ByteKeys bytes;

@@ -43,9 +43,9 @@ TEST(HeadlessTest, ErrorDialogGoesToStandardErrorAndTakesItsAnswerFromTheInput) 
         const char* answer;
         bool reportCreated;
     } cases[] = {
-        {"N", false}, {"n", false}, {"Y", true}, {"y", true}, {"\n", true},
-        {"xN", false},  // a key the box does not take is passed over
-        {"", false},    // the input ends at the box: as the close box
+        {"N", false}, {"n", false}, {"Y", true},
+        {"y", true},  {"\n", true}, {"xN", false},  // a key the box does not take is passed over
+        {"", false},                                // the input ends at the box: as the close box
     };
     for (const auto& c : cases) {
         std::filesystem::remove(dir / "out.txt");
@@ -71,7 +71,8 @@ TEST(HeadlessTest, StopSignalsWhileANameIsTypedEndAtOnce) {
     TempDir dir;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         const ChildExit r =
-            runChild(kProgram, "2" + dir / "in.txt", {.signal = signal, .signalAfter = std::chrono::milliseconds(300)});
+            runChild(kProgram, "2" + dir / "in.txt",
+                     {.signal = signal, .signalAfter = std::chrono::milliseconds(300)});
         EXPECT_TRUE(r.exited) << signal;
         EXPECT_EQ(r.code, 0) << signal;
         EXPECT_LT(r.took, std::chrono::milliseconds(3000)) << signal;

@@ -1,7 +1,13 @@
 // Whole runs in-process: the main menu, its dispatch, the dialogue screens and the end of run.
+#include "app/program.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <new>
+#include <thread>
 
 #include "common/dialogue.h"
 #include "support/program_runner.h"
@@ -57,8 +63,8 @@ TEST(MainMenuTest, LinesRowsAndColours) {
             ASSERT_EQ(cell.background, colour::kGreen) << row << "," << col;
             ASSERT_FALSE(cell.blink);
             // Cells a line does not reach keep the blue of the cleared screen.
-            const int fg = col <= static_cast<int>(expected[row].size()) ? foreground[row]
-                                                                         : colour::kBlue;
+            const int fg =
+                col <= static_cast<int>(expected[row].size()) ? foreground[row] : colour::kBlue;
             ASSERT_EQ(cell.foreground, fg) << row << "," << col;
         }
     }
@@ -146,8 +152,8 @@ TEST(DialogueScreenTest, EachKeyShowsItsTitleAndPrompts) {
         if (c.coordinates) {
             EXPECT_EQ(typing.trimmed(6), "     FICHEIRO DE SAIDA (p/xyztxt)  ? " + xyz);
         }
-        EXPECT_EQ(typing.screen.at(2, 20), (Cell{typing.screen.at(2, 20).code, colour::kBlue,
-                                                 colour::kCyan, false}));
+        EXPECT_EQ(typing.screen.at(2, 20),
+                  (Cell{typing.screen.at(2, 20).code, colour::kBlue, colour::kCyan, false}));
         EXPECT_EQ(typing.screen.at(25, 80), (Cell{' ', colour::kBlue, colour::kCyan, false}));
         EXPECT_TRUE(typing.boxes.empty()) << "no file is opened before every name is typed";
         EXPECT_FALSE(std::filesystem::exists(out)) << c.key;
@@ -162,7 +168,7 @@ TEST(DialogueScreenTest, EachKeyShowsItsTitleAndPrompts) {
 
 TEST(DialogueScreenTest, DialogueSpecsHoldTheStepNumbers) {
     const struct {
-        const DialogueSpec& spec;
+        const DialogueSpec& dialogue;
         std::array<int, 6> steps;
         std::array<int, 3> prompts, openings;
     } cases[] = {
@@ -174,13 +180,16 @@ TEST(DialogueScreenTest, DialogueSpecsHoldTheStepNumbers) {
          {990, 991, 992, 994, 995, 996},
          {1008, 1009, 1010},
          {1012, 1013, 1014}},
-        {kTacheometryDialogue, {1122, 1123, 1124, 1126, 1127, 1128}, {1150, 1151, 0}, {1153, 1154, 0}},
+        {kTacheometryDialogue,
+         {1122, 1123, 1124, 1126, 1127, 1128},
+         {1150, 1151, 0},
+         {1153, 1154, 0}},
     };
     for (const auto& c : cases) {
-        const DialogueSpec& s = c.spec;
+        const DialogueSpec& s = c.dialogue;
         EXPECT_EQ(s.title.size(), 59u) << s.title;
-        EXPECT_EQ((std::array<int, 6>{s.clear, s.colours, s.clearAgain, s.blankBefore,
-                                      s.titleStep, s.blankAfter}),
+        EXPECT_EQ((std::array<int, 6>{s.clear, s.colours, s.clearAgain, s.blankBefore, s.titleStep,
+                                      s.blankAfter}),
                   c.steps);
         EXPECT_EQ((std::array<int, 3>{s.prompts[0], s.prompts[1], s.prompts[2]}), c.prompts);
         EXPECT_EQ((std::array<int, 3>{s.openings[0], s.openings[1], s.openings[2]}), c.openings);
@@ -235,6 +244,50 @@ TEST(DialogueScreenTest, KeysTypedAheadOfTheMenuAreRead) {
     const ProgramRun r = runProgram("4" + dir / "missing" + "\r" + out + "\r", {true});
     EXPECT_EQ(r.errors, std::vector<std::string>{"53@906"});
     EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+// A session of its own, for the steps that the whole runs cannot single out.
+struct SessionBench {
+    testing::ScriptedDialogs dialogs;
+    Runtime run{dialogs};
+    TypeAheadBuffer keys;
+    Console console{run, keys};
+    Files files{run};
+    Session session{run, console, files, {}};
+};
+
+TEST(EndOfRunTest, KeysWaitingAreThrownAwayAndTheNextKeyEndsTheRun) {
+    SessionBench b;
+    TempDir dir;
+    b.files.openForOutput(dir / "report.txt", 2);
+    b.keys.put(Key{'a', 0});
+    b.keys.put(Key{0, scan::kUp});
+    std::atomic<bool> ended{false};
+    std::thread program([&] {
+        try {
+            endOfRun(b.session);
+        } catch (const RunStopped&) {
+            ended = true;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(ended) << "the keys typed before the prompt do not end the run";
+    EXPECT_EQ(b.console.snapshot().text(25).substr(0, 26), "Press any key to continue ");
+    b.keys.put(Key{0, scan::kF1});  // a key without a character ends it too
+    program.join();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(b.run.stopRequested());
+    EXPECT_FALSE(b.files.isOpen(2)) << "every file is closed";
+}
+
+TEST(EndOfRunTest, OutOfMemoryShowsTheCriticalBoxAndEndsWithoutTheEndOfRun) {
+    SessionBench b;
+    b.keys.put(Key{'0', 0});
+    runProgramThread(b.session, []() -> std::optional<std::string> { throw std::bad_alloc(); });
+    ASSERT_EQ(b.dialogs.shown.size(), 1u);
+    EXPECT_EQ(b.dialogs.shown[0].caption, "Critical Error #1");
+    EXPECT_EQ(b.dialogs.shown[0].text, "Out of memory");
+    EXPECT_NE(b.console.snapshot().text(25).substr(0, 5), "Press");
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ constexpr char kCtrlS = 19;
 bool showsMenu(const VtScreen& s) {
     return s.row(24) == kHint && s.at(25, 80).bg == kAnsiGreen;
 }
-bool showsEnd(const VtScreen& s) { return s.row(25) == kPressAnyKey; }
+bool showsEnd(const VtScreen& s) {
+    return s.row(25) == kPressAnyKey;
+}
 
 constexpr const char* kInputPrompt = "     FICHEIRO DE ENTRADA? ";
 constexpr const char* kReportPrompt = "     FICHEIRO DE SAIDA  ? ";
@@ -57,7 +59,8 @@ void typeAt(PtyProcess& p, int row, const std::string& prompt, const std::string
 // Chooses a computation and waits for its dialogue.
 void choose(PtyProcess& p, char key) {
     p.send(std::string(1, key));
-    ASSERT_TRUE(p.waitFor([](const VtScreen& s) { return s.row(4) == "     FICHEIRO DE ENTRADA?"; }));
+    ASSERT_TRUE(
+        p.waitFor([](const VtScreen& s) { return s.row(4) == "     FICHEIRO DE ENTRADA?"; }));
 }
 
 // The terminal is as it was before the program: main screen, cursor shown, keypad and cursor
@@ -105,7 +108,7 @@ TEST(TerminalTest, MenuRowsAndColoursThenKeyZeroEndsTheRun) {
     // Letters, arrows, function keys and unknown sequences change nothing.
     std::vector<std::string> menu;
     for (int r = 1; r <= 25; ++r) menu.push_back(s.row(r));
-    p.send(std::string("a") + kUp + kF1 + kUnknown + kAltX + "\r\x1b");
+    p.send(std::string("a") + kUp + kF1 + kUnknown + kAltX + "\r\x1b\xff\xc3(\xe2\x82");
     p.settle();
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(s.row(r), menu[r - 1]) << r;
 
@@ -138,8 +141,7 @@ TEST(TerminalTest, ErrorDialogIsABoxOverTheScreen) {
             return false;
         };
         // The box is drawn in one go, but may be read in pieces: wait for its last row.
-        ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return shows(s, "[ No ]"); }))
-            << p.output();
+        ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return shows(s, "[ No ]"); })) << p.output();
         const VtScreen& s = p.screen();
         EXPECT_TRUE(shows(s, "Unhandled Error #53"));
         EXPECT_TRUE(shows(s, "Line: 85 (in main module)"));
@@ -179,7 +181,8 @@ TEST(TerminalTest, KeysOfALineInputAndNamesInUnicode) {
     p.send("da.txt");
     ASSERT_TRUE(p.waitFor([&](const VtScreen& s) {
         return s.row(5) == "     FICHEIRO DE SAIDA  ? " + dir / "saída.txt";
-    })) << p.screen().row(4) << "|" << p.screen().row(5);
+    })) << p.screen().row(4)
+        << "|" << p.screen().row(5);
     EXPECT_TRUE(p.screen().cursorVisible()) << "the cursor shows while a name is typed";
     EXPECT_EQ(p.screen().cursorRow(), 5);
     EXPECT_EQ(p.screen().at(4, 1).bg, kAnsiCyan);

@@ -16,7 +16,9 @@ std::string ProgramRun::trimmed(int r) const {
     return text;
 }
 
-bool ProgramRun::endOfRun() const { return trimmed(kRows) == "Press any key to continue"; }
+bool ProgramRun::endOfRun() const {
+    return trimmed(kRows) == "Press any key to continue";
+}
 
 ProgramRun runProgram(std::string_view keys, std::deque<bool> answers,
                       std::optional<std::string> dateText) {

@@ -18,12 +18,14 @@ inline constexpr std::string_view kTestDateText = "03-07-2021";
 inline constexpr std::string_view kTestReportDate = "07-03-2021";
 
 // A key without a character inside a key script: byte 0, then the scan code.
-inline std::string extendedKey(unsigned char scan) { return std::string{'\0', char(scan)}; }
+inline std::string extendedKey(unsigned char scan) {
+    return std::string{'\0', char(scan)};
+}
 
 struct ProgramRun {
-    ScreenState screen;              ///< the screen as the run left it
-    std::vector<ShownBox> boxes;     ///< every box shown, in order
-    std::vector<std::string> errors; ///< the error dialogs as "53@85"
+    ScreenState screen;               ///< the screen as the run left it
+    std::vector<ShownBox> boxes;      ///< every box shown, in order
+    std::vector<std::string> errors;  ///< the error dialogs as "53@85"
     std::string reportDate;
 
     // Row r (from 1): its 80 codes, or with the trailing blanks dropped.

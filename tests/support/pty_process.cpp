@@ -106,7 +106,9 @@ std::optional<int> PtyProcess::waitExit(std::chrono::milliseconds limit) {
     return WEXITSTATUS(status);
 }
 
-void PtyProcess::signal(int s) { kill(pid_, s); }
+void PtyProcess::signal(int s) {
+    kill(pid_, s);
+}
 
 termios PtyProcess::mode() const {
     termios now{};

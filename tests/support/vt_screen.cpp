@@ -165,8 +165,8 @@ void VtScreen::sgr(const std::vector<int>& p) {
                 // 38;2;r;g;b, or 38:2::r:g:b with an empty colour-space field.
                 size_t at = i + 2;
                 if (p.size() > i + 5 && p[at] < 0) ++at;
-                target = kDirect | (arg(p, at, 0) << 16) | (arg(p, at + 1, 0) << 8) |
-                         arg(p, at + 2, 0);
+                target =
+                    kDirect | (arg(p, at, 0) << 16) | (arg(p, at + 1, 0) << 8) | arg(p, at + 2, 0);
                 i = at + 2;
             }
         }
@@ -190,15 +190,43 @@ void VtScreen::csi(char final, const std::string& params) {
         wrapPending_ = false;
     };
     switch (final) {
-        case 'A': row_ -= n; clamp(); break;
-        case 'B': row_ += n; clamp(); break;
-        case 'C': column_ += n; clamp(); break;
-        case 'D': column_ -= n; clamp(); break;
-        case 'E': row_ += n; column_ = 0; clamp(); break;
-        case 'F': row_ -= n; column_ = 0; clamp(); break;
-        case 'G': case '`': column_ = n - 1; clamp(); break;
-        case 'd': row_ = n - 1; clamp(); break;
-        case 'H': case 'f':
+        case 'A':
+            row_ -= n;
+            clamp();
+            break;
+        case 'B':
+            row_ += n;
+            clamp();
+            break;
+        case 'C':
+            column_ += n;
+            clamp();
+            break;
+        case 'D':
+            column_ -= n;
+            clamp();
+            break;
+        case 'E':
+            row_ += n;
+            column_ = 0;
+            clamp();
+            break;
+        case 'F':
+            row_ -= n;
+            column_ = 0;
+            clamp();
+            break;
+        case 'G':
+        case '`':
+            column_ = n - 1;
+            clamp();
+            break;
+        case 'd':
+            row_ = n - 1;
+            clamp();
+            break;
+        case 'H':
+        case 'f':
             row_ = arg(p, 0, 1) - 1;
             column_ = arg(p, 1, 1) - 1;
             clamp();
@@ -248,8 +276,12 @@ void VtScreen::csi(char final, const std::string& params) {
         case 'M':
             if (row_ >= top_ && row_ <= bottom_) scrollUp(row_, bottom_, n);
             break;
-        case 'S': scrollUp(top_, bottom_, n); break;
-        case 'T': scrollDown(top_, bottom_, n); break;
+        case 'S':
+            scrollUp(top_, bottom_, n);
+            break;
+        case 'T':
+            scrollDown(top_, bottom_, n);
+            break;
         case 'r':
             top_ = arg(p, 0, 1) - 1;
             bottom_ = arg(p, 1, rows_) - 1;
@@ -259,12 +291,21 @@ void VtScreen::csi(char final, const std::string& params) {
             column_ = 0;
             wrapPending_ = false;
             break;
-        case 'm': sgr(p); break;
+        case 'm':
+            sgr(p);
+            break;
         case 'b':
             for (int k = 0; k < n; ++k) put(last_);
             break;
-        case 's': savedRow_ = row_; savedColumn_ = column_; break;
-        case 'u': row_ = savedRow_; column_ = savedColumn_; clamp(); break;
+        case 's':
+            savedRow_ = row_;
+            savedColumn_ = column_;
+            break;
+        case 'u':
+            row_ = savedRow_;
+            column_ = savedColumn_;
+            clamp();
+            break;
         case 't':
             if (arg(p, 0, 0) == 22) titles_.push_back(title_);
             if (arg(p, 0, 0) == 23 && !titles_.empty()) {
@@ -320,17 +361,46 @@ void VtScreen::feed(std::string_view bytes) {
             case State::kEscape:
                 state_ = State::kText;
                 switch (b) {
-                    case '[': state_ = State::kCsi; sequence_.clear(); break;
-                    case ']': state_ = State::kOsc; sequence_.clear(); break;
-                    case '(': case ')': case '*': case '+': state_ = State::kCharset; break;
-                    case '7': savedRow_ = row_; savedColumn_ = column_; break;
-                    case '8': row_ = savedRow_; column_ = savedColumn_; break;
-                    case 'M': reverseLineFeed(); break;
-                    case 'D': lineFeed(); break;
-                    case 'E': column_ = 0; lineFeed(); break;
-                    case '=': keypad_ = true; break;
-                    case '>': keypad_ = false; break;
-                    default: break;
+                    case '[':
+                        state_ = State::kCsi;
+                        sequence_.clear();
+                        break;
+                    case ']':
+                        state_ = State::kOsc;
+                        sequence_.clear();
+                        break;
+                    case '(':
+                    case ')':
+                    case '*':
+                    case '+':
+                        state_ = State::kCharset;
+                        break;
+                    case '7':
+                        savedRow_ = row_;
+                        savedColumn_ = column_;
+                        break;
+                    case '8':
+                        row_ = savedRow_;
+                        column_ = savedColumn_;
+                        break;
+                    case 'M':
+                        reverseLineFeed();
+                        break;
+                    case 'D':
+                        lineFeed();
+                        break;
+                    case 'E':
+                        column_ = 0;
+                        lineFeed();
+                        break;
+                    case '=':
+                        keypad_ = true;
+                        break;
+                    case '>':
+                        keypad_ = false;
+                        break;
+                    default:
+                        break;
                 }
                 break;
             case State::kCharset:
