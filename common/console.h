@@ -182,7 +182,6 @@ class Console {
     ScreenState snapshot() const;
     std::uint64_t version() const { return version_.load(std::memory_order_acquire); }
 
-    Runtime& run() { return run_; }
     TypeAheadBuffer& keys() { return keys_; }
 
   private:

@@ -339,7 +339,8 @@ struct Terminal::Impl {
         doupdate();
     }
 
-    // A key press while a box is up; true when the box took it.
+    // A key press while a box is up: Y, N, Enter on the focused button, Tab and arrows move
+    // the focus; the box with OK closes on Enter, Escape or O.
     void boxKey(Press p, Box& b) {
         if (p.kind != Press::kKey) return;
         const Key k = p.key;
