@@ -1,1 +1,74 @@
-int main() { return 0; }
+// Start-up: the program's own folder as the current folder, the platform (the terminal, or
+// standard input and error when standard input is not a terminal), the program thread; every
+// ending comes back here, gives the terminal back and exits with code 0.
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+#include "app/program.h"
+#include "common/headless.h"
+#include "common/terminal.h"
+
+namespace {
+
+// The stop signals reach the runtime through these; both are lock-free.
+std::atomic<topo::Runtime*> gRun{nullptr};
+std::atomic<bool> gStopSignalled{false};
+
+extern "C" void onStopSignal(int) {
+    gStopSignalled.store(true);
+    if (topo::Runtime* run = gRun.load()) run->requestStop();
+}
+
+// SIGINT and SIGTERM, and SIGHUP (the terminal closed) make the stop request.
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);  // a closed standard error must not end the run
+}
+
+}  // namespace
+
+int main() {
+    using namespace topo;
+    // File names typed later resolve against the program's own folder.
+    if (const std::string folder = programFolder(); !folder.empty()) {
+        if (chdir(folder.c_str()) != 0) {
+            // The folder the program was started from stays current.
+        }
+    }
+    // Before the terminal is taken, so that these handlers, not the terminal library's, serve.
+    catchStopSignals();
+
+    Terminal terminal;
+    Headless headless(std::cerr);
+    const bool onTerminal = isatty(STDIN_FILENO) && terminal.open();
+    Dialogs& dialogs = onTerminal ? static_cast<Dialogs&>(terminal) : headless;
+
+    Runtime run(dialogs);
+    TypeAheadBuffer keys;
+    Console console(run, keys);
+    Files files(run);
+    Session session{run, console, files, {}};
+    run.setBeforeDialog([&] { files.flushAll(); });
+    gRun.store(&run);
+    if (gStopSignalled.load()) run.requestStop();
+
+    std::atomic<bool> programDone{false};
+    if (!onTerminal) headless.start(run, keys, STDIN_FILENO);
+    std::thread program([&] {
+        runProgramThread(session);
+        programDone.store(true, std::memory_order_release);
+    });
+    if (onTerminal) terminal.run(run, console, programDone);
+    program.join();
+    terminal.close();
+    headless.stop();
+    gRun.store(nullptr);
+    return 0;
+}

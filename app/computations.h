@@ -1,0 +1,15 @@
+// One entry per computation of the menu. The dispatch has already landed on the computation's
+// first step; each runs its dialogue screen and its steps and returns after its last step, and
+// the caller goes on to step 1257 and the end of run.
+#pragma once
+
+#include "common/session.h"
+
+namespace topo {
+
+void runOrientation(Session& s);              ///< key 1
+void runTraverse(Session& s, bool reduced);   ///< keys 2 and 3
+void runRadiation(Session& s, bool reduced);  ///< keys 4 and 5
+void runTacheometry(Session& s);              ///< key 6
+
+}  // namespace topo

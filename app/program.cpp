@@ -1,0 +1,58 @@
+#include "app/program.h"
+
+#include <chrono>
+#include <new>
+#include <thread>
+
+namespace topo {
+
+namespace {
+
+constexpr auto kEndOfRunPoll = std::chrono::milliseconds(100);  ///< the end of run's key look
+constexpr std::string_view kPressAnyKey = "Press any key to continue";
+// The critical error for memory that cannot be had ("Critical Error #1").
+constexpr int kOutOfMemory = 257;
+
+}  // namespace
+
+void endOfRun(Session& s) {
+    Runtime& run = s.run;
+    Console& console = s.console;
+    run.step(1257, [&] { console.clearScreen(); });
+    run.step(1258, [&] {
+        s.files.closeAll();
+        // Row 25 alone scrolls: the empty line there leaves it blank in the current colours.
+        console.setScrollingRegion(kRows, kRows);
+        console.screenWrite("", {.lineEnd = true});
+        console.screenWrite(kPressAnyKey);
+        while (!console.takeKey().empty()) {
+        }
+        for (;;) {
+            if (run.stopRequested()) run.stopForGood();
+            const bool ended = console.keys().inputEnded();
+            if (!console.takeKey().empty() || ended) {
+                run.requestStop();
+                run.stopForGood();
+            }
+            std::this_thread::sleep_for(kEndOfRunPoll);
+        }
+    });
+    // The step above never completes; the run has stopped for good.
+    run.stopForGood();
+}
+
+void runProgramThread(Session& s, const DateSource& date) {
+    try {
+        try {
+            mainMenu(s, date);
+            endOfRun(s);
+        } catch (const std::bad_alloc&) {
+            s.run.critical(kOutOfMemory);
+        }
+    } catch (const RunStopped&) {
+        // Every ending arrives here: the files are closed below and the process may end.
+    }
+    s.files.closeAll();
+}
+
+}  // namespace topo

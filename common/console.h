@@ -1,0 +1,211 @@
+// The text console of the program: the 80x25 cell screen with its cursor, colours, scrolling
+// region and pending line end; the type-ahead buffer of keys; reading keys and typed lines.
+// Pure state: nothing here knows how the screen is drawn or where the keys come from (that is
+// the terminal's business, or a test's).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/runtime.h"
+
+namespace topo {
+
+inline constexpr int kRows = 25;     ///< rows of the text screen, counted from 1
+inline constexpr int kColumns = 80;  ///< columns of the text screen, counted from 1
+
+// Colours of the standard text palette that the program uses.
+namespace colour {
+inline constexpr int kBlack = 0;
+inline constexpr int kBlue = 1;
+inline constexpr int kGreen = 2;
+inline constexpr int kCyan = 3;
+inline constexpr int kRed = 4;
+inline constexpr int kWhite = 7;
+inline constexpr int kBlinking = 16;  ///< foregrounds 16..31 are 0..15, blinking
+inline constexpr int kMaxForeground = 31;
+inline constexpr int kMaxBackground = 15;  ///< only the lowest three bits count
+}  // namespace colour
+
+// Character codes with a meaning of their own on the screen and in line input.
+namespace code {
+inline constexpr unsigned char kBell = 7;  ///< waits a quarter of a second, shows nothing
+inline constexpr unsigned char kBackspace = 8;
+inline constexpr unsigned char kTab = 9;
+inline constexpr unsigned char kLineFeed = 10;
+inline constexpr unsigned char kHome = 11;
+inline constexpr unsigned char kFormFeed = 12;  ///< clears the screen
+inline constexpr unsigned char kEnter = 13;
+inline constexpr unsigned char kEscape = 27;
+inline constexpr unsigned char kCursorRight = 28;
+inline constexpr unsigned char kCursorLeft = 29;
+inline constexpr unsigned char kCursorUp = 30;
+inline constexpr unsigned char kCursorDown = 31;
+inline constexpr unsigned char kBlank = 32;
+inline constexpr unsigned char kQuote = '"';
+inline constexpr unsigned char kComma = ',';
+}  // namespace code
+
+// One cell: a code page 437 character and its colours.
+struct Cell {
+    unsigned char code = code::kBlank;
+    unsigned char foreground = colour::kWhite;  ///< 0..15
+    unsigned char background = colour::kBlack;  ///< 0..7
+    bool blink = false;
+    bool operator==(const Cell&) const = default;
+};
+
+// Everything the screen holds; rows and columns are counted from 1.
+struct ScreenState {
+    std::array<std::array<Cell, kColumns>, kRows> cells{};
+    int row = 1;  ///< cursor
+    int column = 1;
+    int top = 1;  ///< scrolling region
+    int bottom = kRows;
+    bool pendingLineEnd = false;      ///< a text stopped exactly after column 80
+    bool cursorShown = false;         ///< only during a line input
+    int foreground = colour::kWhite;  ///< current colours: 0..31 (16..31 blink)
+    int background = colour::kBlack;  ///< 0..7
+
+    const Cell& at(int r, int c) const { return cells[r - 1][c - 1]; }
+    Cell& at(int r, int c) { return cells[r - 1][c - 1]; }
+    // The characters of row r, 80 codes.
+    std::string text(int r) const;
+};
+
+// A key as the keyboard gives it: a character key has its code; a key without a character
+// (arrows, function keys, Home, End, Page Up/Down, Insert, Delete, Alt with a letter) has code
+// 0 and its scan code, as on the PC keyboard.
+struct Key {
+    unsigned char code = 0;
+    unsigned char scan = 0;
+    bool extended() const { return code == 0; }
+};
+
+// PC scan codes of the keys without a character.
+namespace scan {
+inline constexpr unsigned char kHome = 71;
+inline constexpr unsigned char kUp = 72;
+inline constexpr unsigned char kPageUp = 73;
+inline constexpr unsigned char kLeft = 75;
+inline constexpr unsigned char kRight = 77;
+inline constexpr unsigned char kEnd = 79;
+inline constexpr unsigned char kDown = 80;
+inline constexpr unsigned char kPageDown = 81;
+inline constexpr unsigned char kInsert = 82;
+inline constexpr unsigned char kDelete = 83;
+inline constexpr unsigned char kF1 = 59;  ///< F1..F10 are 59..68
+inline constexpr unsigned char kF11 = 133;
+inline constexpr unsigned char kF12 = 134;
+}  // namespace scan
+
+// TypeAheadBuffer: a ring of 16 slots, so at most 15 keys wait. One writer (the thread that
+// turns key presses into keys) and one reader (the program thread); each moves only its own
+// position, and a slot is filled before the write position passes it, so no lock is needed.
+class TypeAheadBuffer {
+  public:
+    static constexpr int kSlots = 16;
+    static constexpr int kCapacity = kSlots - 1;  ///< a key pressed while 15 wait is lost
+
+    // Stores a key; false when the buffer is full and the key is lost.
+    bool put(Key key);
+    // The oldest key, or nothing.
+    std::optional<Key> take();
+    bool full() const;
+
+    // The source of keys has ended (standard input at its end): a wait for a key that finds
+    // the buffer empty then ends the run, as the window's close box would.
+    void endInput() { ended_.store(true, std::memory_order_release); }
+    bool inputEnded() const { return ended_.load(std::memory_order_acquire); }
+
+  private:
+    std::array<Key, kSlots> slots_{};
+    std::atomic<std::uint8_t> read_{0};
+    std::atomic<std::uint8_t> write_{0};
+    std::atomic<bool> ended_{false};
+};
+
+// Turns a stream of bytes into keys: every byte is a key of that code, except that a line end
+// (CR, LF or CR LF) is one Enter.
+class ByteKeys {
+  public:
+    // The key of byte b, or nothing when b is the LF of a CR LF.
+    std::optional<Key> next(unsigned char b);
+
+  private:
+    bool afterCarriageReturn_ = false;
+};
+
+// How a ScreenWrite ends: with a line end or not; fit first moves a text that would run past
+// column 80 to the next row before writing it.
+struct WriteMode {
+    bool lineEnd = false;
+    bool fitFirst = false;
+};
+
+class Console {
+  public:
+    Console(Runtime& run, TypeAheadBuffer& keys) : run_(run), keys_(keys) {}
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // The services below do nothing while an error is raised in the current step.
+
+    // SetColours: foreground 0..31, background 0..15 (8..15 act as 0..7), each optional; a
+    // value out of range raises error 5 and changes nothing.
+    void setColours(std::optional<int> foreground, std::optional<int> background = {});
+    // ClearScreen: the scrolling region and the last row blank in the current colours; the
+    // cursor at the region's first row, column 1.
+    void clearScreen();
+    // ScreenWrite: the text at the cursor in the current colours, wrapping after column 80 and
+    // scrolling the region at its last row.
+    void screenWrite(std::string_view text, WriteMode mode = {});
+    // Makes rows top..bottom the scrolling region and puts the cursor at its start.
+    void setScrollingRegion(int top, int bottom);
+
+    // TakeKey: the oldest waiting key as a text (one character, or 0 and the scan code), or an
+    // empty text when none waits.
+    std::string takeKey();
+    // ReadKey: waits for a key without echo, honouring the pause and stop requests between
+    // looks; the first character of the key (0 for a key without a character).
+    std::string readKey();
+    // KeyboardLineInput: writes the prompt and "? ", lets the user type one line with echo and
+    // returns it (a quoted value without its quotes). A stop request ends the wait at once.
+    std::string keyboardLineInput(std::string_view prompt);
+
+    // For whoever draws the screen: a copy of it, and a number that changes with every change.
+    ScreenState snapshot() const;
+    std::uint64_t version() const { return version_.load(std::memory_order_acquire); }
+
+    TypeAheadBuffer& keys() { return keys_; }
+
+  private:
+    void writeLocked(std::string_view text, WriteMode mode);
+    void putLocked(unsigned char c, bool more);
+    void nextRowLocked();
+    void clearLocked();
+    void changed() { version_.fetch_add(1, std::memory_order_acq_rel); }
+    // Waits for the next key of a line input; ends the run when the stop request stands or
+    // the input has ended.
+    Key nextTypedKey();
+    // Puts the remembered screen back and writes the typed text again from its cursor.
+    void retype(const ScreenState& remembered, std::string_view text);
+    void showCursor(bool shown);
+
+    Runtime& run_;
+    TypeAheadBuffer& keys_;
+    mutable std::mutex mutex_;  ///< the program thread writes, the drawing thread copies
+    ScreenState screen_;
+    std::atomic<std::uint64_t> version_{0};
+};
+
+// The check that a typed line is one value: a text that starts with a double quote is a quoted
+// value, after whose closing quote nothing may follow; otherwise it may hold no comma.
+bool isOneValue(std::string_view text);
+
+}  // namespace topo

@@ -1,0 +1,49 @@
+// The platform when standard input is not a terminal: nothing is drawn, the bytes of the input
+// are the keys, and each box is written to standard error and answered from the input. Owns
+// the reader thread; the screen stays pure state in the console.
+#pragma once
+
+#include <atomic>
+#include <ostream>
+#include <thread>
+
+#include "common/console.h"
+#include "common/runtime.h"
+
+namespace topo {
+
+class Headless : public Dialogs {
+  public:
+    // Boxes go to err (standard error in the program).
+    explicit Headless(std::ostream& err) : err_(err) {}
+    ~Headless() override { stop(); }
+    Headless(const Headless&) = delete;
+    Headless& operator=(const Headless&) = delete;
+
+    // Starts the reader thread: bytes of fd become keys (a line end is one Enter), each waiting
+    // for room in the buffer; at the end of the input the buffer is marked as ended.
+    void start(Runtime& run, TypeAheadBuffer& keys, int fd);
+    // Ends the reader thread.
+    void stop();
+
+    // The caption, then each line of the text; Y or N from the input (Enter is Yes). The end of
+    // the input or a stop request closes the box as the window's close box would: the run stops.
+    bool yesNo(std::string_view caption, std::string_view text) override;
+    // Written only: the run ends after it in any case.
+    void ok(std::string_view caption, std::string_view text) override;
+
+  private:
+    void write(std::string_view caption, std::string_view text);
+
+    std::ostream& err_;
+    Runtime* run_ = nullptr;
+    TypeAheadBuffer* keys_ = nullptr;
+    std::atomic<bool> quit_{false};
+    std::thread reader_;
+};
+
+// Stores a key, waiting for room rather than losing it (for sources that can wait: standard
+// input, a script); false when quit was set meanwhile.
+bool putWaiting(TypeAheadBuffer& keys, Key key, const std::atomic<bool>& quit);
+
+}  // namespace topo

@@ -1,0 +1,20 @@
+// What a run hands to the menu and to every computation: the step runtime, the console, the
+// numbered files and the report date. Owns nothing; the start-up (or a test) owns each part.
+#pragma once
+
+#include <string>
+
+#include "common/console.h"
+#include "common/files.h"
+#include "common/runtime.h"
+
+namespace topo {
+
+struct Session {
+    Runtime& run;
+    Console& console;
+    Files& files;
+    std::string reportDate;  ///< day-month-year, made once at start by the menu
+};
+
+}  // namespace topo

@@ -1,0 +1,597 @@
+#include "common/terminal.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/cp437.h"
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+// The terminal description's capability macros (lines, columns, bell, ...) come last.
+#include <ncursesw/term.h>
+
+namespace topo {
+
+namespace {
+
+constexpr int kFrameMs = 33;        ///< the screen is drawn about 30 times a second at most
+constexpr int kEscapeDelayMs = 25;  ///< a lone Escape is told from a key's sequence this fast
+constexpr auto kBoxPoll = std::chrono::milliseconds(20);  ///< a waiting box looks for a stop
+
+// PC character codes that the terminal turns into requests or other codes.
+constexpr wint_t kCtrlC = 3;             ///< stands for Ctrl+Break: the stop request
+constexpr wint_t kCtrlS = 19;            ///< the pause request
+constexpr wint_t kDelete = 127;          ///< what most terminals send for Backspace
+constexpr unsigned char kScanCtrl2 = 3;  ///< Ctrl+2 (a NUL from the terminal): 0 and 3
+constexpr unsigned char kScanShiftTab = 15;
+constexpr unsigned char kScanKeypadCentre = 76;
+
+// The palette's colours as red-green-blue values.
+constexpr int kRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                          0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                          0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+// The palette's first eight colours in the order of the terminal's ANSI colours.
+constexpr int kAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                          COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr int kBoxForeground = colour::kBlack;  ///< boxes: black on white
+constexpr int kBoxBackground = colour::kWhite;
+
+// Scan codes of Alt with the letters a..z.
+constexpr unsigned char kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// What a key press means to the program.
+struct Press {
+    enum Kind { kNone, kKey, kStop, kPause } kind = kNone;
+    Key key{};
+};
+
+Press keyPress(Key key) {
+    return {Press::kKey, key};
+}
+Press extended(unsigned char scan) {
+    return keyPress(Key{0, scan});
+}
+
+// Function keys as the terminal description numbers them: F1-F12 plain, F13-F24 with Shift,
+// F25-F36 with Ctrl, F49-F60 with Alt.
+Press functionKey(int n) {
+    constexpr int kAltF4 = 52;
+    if (n == kAltF4) return {Press::kStop, {}};
+    const auto pc = [](int i, int base, int f11) {
+        return extended(static_cast<unsigned char>(i <= 10 ? base + i - 1 : f11 + i - 11));
+    };
+    if (n >= 1 && n <= 12) return pc(n, scan::kF1, scan::kF11);
+    if (n >= 13 && n <= 24) return pc(n - 12, 84, 135);
+    if (n >= 25 && n <= 36) return pc(n - 24, 94, 137);
+    if (n >= 49 && n <= 60) return pc(n - 48, 104, 139);
+    return {};
+}
+
+// A key code of the terminal description (KEY_...).
+Press keyCode(wint_t k) {
+    switch (k) {
+        case KEY_UP:
+            return extended(scan::kUp);
+        case KEY_DOWN:
+            return extended(scan::kDown);
+        case KEY_LEFT:
+            return extended(scan::kLeft);
+        case KEY_RIGHT:
+            return extended(scan::kRight);
+        case KEY_HOME:
+        case KEY_A1:
+            return extended(scan::kHome);
+        case KEY_END:
+        case KEY_C1:
+            return extended(scan::kEnd);
+        case KEY_PPAGE:
+        case KEY_A3:
+            return extended(scan::kPageUp);
+        case KEY_NPAGE:
+        case KEY_C3:
+            return extended(scan::kPageDown);
+        case KEY_IC:
+            return extended(scan::kInsert);
+        case KEY_DC:
+            return extended(scan::kDelete);
+        case KEY_B2:
+            return extended(kScanKeypadCentre);
+        case KEY_BTAB:
+            return extended(kScanShiftTab);
+        case KEY_BACKSPACE:
+            return keyPress(Key{code::kBackspace, 0});
+        case KEY_ENTER:
+            return keyPress(Key{code::kEnter, 0});
+        default:
+            break;
+    }
+    if (k >= static_cast<wint_t>(KEY_F(1)) && k <= static_cast<wint_t>(KEY_F(63))) {
+        return functionKey(static_cast<int>(k - KEY_F0));
+    }
+    return {};  // a key the program does not know: dropped
+}
+
+// A character from the terminal.
+Press character(wint_t c) {
+    if (c == kCtrlC) return {Press::kStop, {}};
+    if (c == kCtrlS) return {Press::kPause, {}};
+    if (c == kDelete) return keyPress(Key{code::kBackspace, 0});
+    if (c == 0) return extended(kScanCtrl2);
+    const int pc = cp437FromUnicode(static_cast<char32_t>(c));
+    if (pc < 0) return {};  // no such character in the program's code page
+    return keyPress(Key{static_cast<unsigned char>(pc), 0});
+}
+
+// For the fatal-signal path: what gives the terminal back, made ready while all is well.
+char gRestore[512];
+size_t gRestoreLength = 0;
+termios gSavedMode{};
+volatile sig_atomic_t gTaken = 0;
+
+extern "C" void onFatalSignal(int s) {
+    if (gTaken) {
+        ssize_t ignored = write(STDOUT_FILENO, gRestore, gRestoreLength);
+        (void)ignored;
+        tcsetattr(STDIN_FILENO, TCSANOW, &gSavedMode);
+    }
+    std::signal(s, SIG_DFL);
+    std::raise(s);
+}
+
+// A capability string, or empty.
+std::string capability(const char* name) {
+    const char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    return s;
+}
+
+// Whether a terminal description of this name exists and can address the cursor; also
+// whether it sets window titles the xterm way.
+bool usable(const char* name, bool& titles) {
+    int error = 0;
+    if (setupterm(name, STDOUT_FILENO, &error) != OK) return false;
+    const bool ok = !capability("cup").empty();
+    titles = tigetflag("XT") > 0 || std::strncmp(name, "xterm", 5) == 0;
+    del_curterm(cur_term);
+    return ok;
+}
+
+void writeOut(std::string_view s) {
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    std::fflush(stdout);
+}
+
+constexpr std::string_view kPushTitle = "\x1b[22;0t";
+constexpr std::string_view kPopTitle = "\x1b[23;0t";
+constexpr std::string_view kSetTitle = "\x1b]0;Untitled\x07";
+
+}  // namespace
+
+struct Terminal::Impl {
+    // A box waiting to be drawn and answered.
+    struct Box {
+        std::string caption;
+        std::vector<std::string> rows;
+        bool yesNo = true;
+        int focus = 0;  ///< 0 Yes (or OK), 1 No
+        std::optional<bool> answer;
+    };
+
+    SCREEN* screen = nullptr;
+    bool titles = false;
+    bool direct = false;  ///< the terminal takes red-green-blue colour values
+    int pairs[16][8] = {};
+    int nextPair = 1;
+    bool cursorShown = false;
+
+    std::atomic<Runtime*> run{nullptr};  ///< set by the loop, read by the boxes
+
+    bool stopping() const {
+        const Runtime* r = run.load();
+        return r != nullptr && r->stopRequested();
+    }
+    std::mutex boxMutex;
+    std::condition_variable boxChanged;
+    std::optional<Box> box;   ///< guarded by boxMutex
+    int boxSerial = 0;        ///< guarded by boxMutex; counts the boxes and their changes
+    int drawnBoxSerial = -1;  ///< terminal thread only
+    bool boxDrawn = false;    ///< terminal thread only
+
+    ScreenState drawn;  ///< what is on the terminal
+    bool redrawAll = true;
+
+    int colourOf(int c) const {
+        if (direct) return kRgb[c];
+        if (COLORS >= 16) return c < 8 ? kAnsi[c] : kAnsi[c - 8] + 8;
+        return kAnsi[c & 7];
+    }
+
+    // The colour pair of a foreground and background, made on first use.
+    int pairOf(int fg, int bg) {
+        if (!has_colors()) return 0;
+        int& p = pairs[fg][bg];
+        if (p == 0 && nextPair < COLOR_PAIRS) {
+            init_extended_pair(nextPair, colourOf(fg), colourOf(bg));
+            p = nextPair++;
+        }
+        return p;
+    }
+
+    attr_t attributesOf(int fg, bool blink) const {
+        attr_t a = blink ? A_BLINK : A_NORMAL;
+        if (has_colors() && !direct && COLORS < 16 && fg >= 8) a |= A_BOLD;
+        return a;
+    }
+
+    void put(int r, int c, char32_t glyph, attr_t attributes, int pair) {
+        if (r >= LINES || c >= COLS) return;
+        const wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
+        cchar_t cell;
+        setcchar(&cell, text, attributes, 0, &pair);
+        mvwadd_wch(stdscr, r, c, &cell);
+    }
+
+    void drawCells(const ScreenState& s, bool all) {
+        for (int r = 1; r <= kRows; ++r) {
+            for (int c = 1; c <= kColumns; ++c) {
+                const Cell& cell = s.at(r, c);
+                if (!all && cell == drawn.at(r, c)) continue;
+                put(r - 1, c - 1, cp437Glyph(cell.code), attributesOf(cell.foreground, cell.blink),
+                    pairOf(cell.foreground, cell.background));
+            }
+        }
+    }
+
+    void drawBox(const Box& b) {
+        const int buttonsWidth = b.yesNo ? 17 : 6;  // "[ Yes ]   [ No ]" / "[ OK ]"
+        int inner = std::max<int>(static_cast<int>(b.caption.size()) + 4, buttonsWidth + 4);
+        for (const std::string& l : b.rows) inner = std::max<int>(inner, int(l.size()) + 4);
+        const int width = inner + 2;
+        const int height = static_cast<int>(b.rows.size()) + 5;
+        const int areaRows = std::min(kRows, LINES), areaColumns = std::min(kColumns, COLS);
+        const int top = std::max(0, (areaRows - height) / 2);
+        const int left = std::max(0, (areaColumns - width) / 2);
+        const int pair = pairOf(kBoxForeground, kBoxBackground);
+        const auto text = [&](int r, int c, std::string_view s, attr_t a) {
+            for (size_t i = 0; i < s.size(); ++i) {
+                put(r, c + static_cast<int>(i), cp437Glyph(static_cast<unsigned char>(s[i])), a,
+                    pair);
+            }
+        };
+        for (int r = 0; r < height; ++r) {
+            for (int c = 0; c < width; ++c) {
+                char32_t g = U' ';
+                const bool edgeRow = r == 0 || r == height - 1;
+                const bool edgeColumn = c == 0 || c == width - 1;
+                if (edgeRow && edgeColumn) {
+                    g = r == 0 ? (c == 0 ? U'┌' : U'┐') : (c == 0 ? U'└' : U'┘');
+                } else if (edgeRow) {
+                    g = U'─';
+                } else if (edgeColumn) {
+                    g = U'│';
+                }
+                put(top + r, left + c, g, A_NORMAL, pair);
+            }
+        }
+        const int captionAt = left + (width - static_cast<int>(b.caption.size()) - 2) / 2;
+        text(top, captionAt, " " + b.caption + " ", A_BOLD);
+        for (size_t i = 0; i < b.rows.size(); ++i) {
+            text(top + 2 + static_cast<int>(i), left + 3, b.rows[i], A_NORMAL);
+        }
+        const int buttonsRow = top + height - 2;
+        int c = left + (width - buttonsWidth) / 2;
+        if (b.yesNo) {
+            text(buttonsRow, c, "[ Yes ]", b.focus == 0 ? A_REVERSE : A_NORMAL);
+            text(buttonsRow, c + 10, "[ No ]", b.focus == 1 ? A_REVERSE : A_NORMAL);
+        } else {
+            text(buttonsRow, c, "[ OK ]", A_REVERSE);
+        }
+    }
+
+    void showCursor(bool shown) {
+        if (shown != cursorShown) curs_set(shown ? 1 : 0);
+        cursorShown = shown;
+    }
+
+    void draw(Console& console) {
+        const ScreenState s = console.snapshot();
+        std::optional<Box> b;
+        {
+            std::lock_guard lock(boxMutex);
+            if (box && !box->answer) b = box;
+            drawnBoxSerial = boxSerial;
+        }
+        // A box that closed leaves the screen to be drawn again under it.
+        if (boxDrawn && !b) redrawAll = true;
+        const bool all = redrawAll;
+        if (redrawAll) werase(stdscr);
+        drawCells(s, all);
+        drawn = s;
+        redrawAll = false;
+        boxDrawn = b.has_value();
+        if (b) {
+            drawBox(*b);
+            showCursor(false);
+        } else if (s.cursorShown && s.row <= LINES && s.column <= COLS) {
+            showCursor(true);
+            wmove(stdscr, s.row - 1, s.column - 1);
+        } else {
+            showCursor(false);
+        }
+        wnoutrefresh(stdscr);
+        doupdate();
+    }
+
+    // A key press while a box is up: Y, N, Enter on the focused button, Tab and arrows move
+    // the focus; the box with OK closes on Enter, Escape or O.
+    void boxKey(Press p, Box& b) {
+        if (p.kind != Press::kKey) return;
+        const Key k = p.key;
+        if (!b.yesNo) {
+            if (k.code == code::kEnter || k.code == code::kEscape || k.code == 'o' ||
+                k.code == 'O') {
+                b.answer = true;
+            }
+            return;
+        }
+        if (k.code == 'y' || k.code == 'Y') b.answer = true;
+        if (k.code == 'n' || k.code == 'N') b.answer = false;
+        if (k.code == code::kEnter) b.answer = b.focus == 0;
+        const bool move = k.code == code::kTab ||
+                          (k.extended() && (k.scan == scan::kLeft || k.scan == scan::kRight ||
+                                            k.scan == scan::kUp || k.scan == scan::kDown ||
+                                            k.scan == kScanShiftTab));
+        if (move) b.focus = 1 - b.focus;
+    }
+
+    void handle(Press p, Console& console) {
+        if (p.kind == Press::kNone) return;
+        Runtime* const run = this->run.load();
+        if (p.kind == Press::kStop) {
+            run->requestStop();
+            boxChanged.notify_all();
+            return;
+        }
+        {
+            std::lock_guard lock(boxMutex);
+            if (box && !box->answer) {
+                boxKey(p, *box);
+                ++boxSerial;
+                boxChanged.notify_all();
+                return;
+            }
+        }
+        // While paused, the next key press only ends the pause.
+        if (run->pauseRequested()) {
+            run->clearPause();
+            return;
+        }
+        if (p.kind == Press::kPause) {
+            run->requestPause();
+            return;
+        }
+        console.keys().put(p.key);  // lost when 15 keys wait
+    }
+
+    // The next input event without waiting: OK, KEY_CODE_YES or ERR.
+    static int next(wint_t& c) {
+        wtimeout(stdscr, 0);
+        return wget_wch(stdscr, &c);
+    }
+
+    // Everything the terminal has sent so far.
+    void readInput(Console& console) {
+        wint_t c = 0;
+        for (;;) {
+            const int got = next(c);
+            if (got == ERR) return;
+            if (got == KEY_CODE_YES) {
+                if (c == KEY_RESIZE) {
+                    redrawAll = true;
+                    continue;
+                }
+                handle(keyCode(c), console);
+                continue;
+            }
+            if (c != code::kEscape) {
+                handle(character(c), console);
+                continue;
+            }
+            // Escape: alone, Alt with a key, or a sequence the terminal description does not
+            // know, which is dropped as a whole.
+            wint_t after = 0;
+            const int more = next(after);
+            if (more == ERR) {
+                handle(keyPress(Key{code::kEscape, 0}), console);
+            } else if (more == KEY_CODE_YES) {
+                handle(keyPress(Key{code::kEscape, 0}), console);
+                handle(keyCode(after), console);
+            } else if (after == '[') {
+                // Parameters and intermediates up to the final byte.
+                while (next(after) == OK && !(after >= 0x40 && after <= 0x7E)) {
+                }
+            } else if (after == 'O') {
+                next(after);
+            } else if (after == ']') {
+                // A string up to BEL or ESC.
+                while (next(after) == OK && after != 7 && after != code::kEscape) {
+                }
+            } else if ((after >= 'a' && after <= 'z') || (after >= 'A' && after <= 'Z')) {
+                handle(extended(kAltLetter[(after | 0x20) - 'a']), console);
+            } else if (after < code::kBlank) {
+                handle(keyPress(Key{code::kEscape, 0}), console);
+                handle(character(after), console);
+            }
+            // Alt with any other key is not a key of the program: dropped.
+        }
+    }
+};
+
+Terminal::Terminal() : impl_(std::make_unique<Impl>()) {}
+
+Terminal::~Terminal() {
+    close();
+}
+
+bool Terminal::open() {
+    // Only the character type: numbers are read and written the same way everywhere. Code page
+    // 437 glyphs are drawn as Unicode, so the terminal is taken to speak UTF-8.
+    std::setlocale(LC_CTYPE, "");
+    if (MB_CUR_MAX == 1) std::setlocale(LC_CTYPE, "C.UTF-8");
+
+    const char* given = std::getenv("TERM");
+    const char* candidates[] = {given, "xterm", "vt100"};
+    const char* chosen = nullptr;
+    for (const char* name : candidates) {
+        if (name != nullptr && *name != '\0' && usable(name, impl_->titles)) {
+            chosen = name;
+            break;
+        }
+    }
+    if (chosen == nullptr) return false;
+    if (tcgetattr(STDIN_FILENO, &gSavedMode) != 0) return false;
+
+    if (impl_->titles) writeOut(kPushTitle);
+    impl_->screen = newterm(chosen, stdout, stdin);
+    if (impl_->screen == nullptr) {
+        if (impl_->titles) writeOut(kPopTitle);
+        return false;
+    }
+    set_term(impl_->screen);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    set_escdelay(kEscapeDelayMs);
+    curs_set(0);
+    if (has_colors()) {
+        start_color();
+        impl_->direct = COLORS >= 0x1000000;
+    }
+    // The alternate screen is in force once the first drawing is out; the title follows it.
+    wrefresh(stdscr);
+    if (impl_->titles) writeOut(kSetTitle);
+
+    std::string restore =
+        capability("rmcup") + capability("rmkx") + capability("cnorm") + capability("sgr0");
+    if (impl_->titles) restore += kPopTitle;
+    gRestoreLength = std::min(restore.size(), sizeof gRestore);
+    std::memcpy(gRestore, restore.data(), gRestoreLength);
+    gTaken = 1;
+    struct sigaction action {};
+    action.sa_handler = onFatalSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) {
+        sigaction(s, &action, nullptr);
+    }
+    return true;
+}
+
+void Terminal::close() {
+    if (impl_->screen == nullptr) return;
+    gTaken = 0;
+    endwin();
+    if (impl_->titles) writeOut(kPopTitle);
+    delscreen(impl_->screen);
+    impl_->screen = nullptr;
+    // The terminal's own mode, exactly as it was before.
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &gSavedMode);
+}
+
+void Terminal::run(Runtime& run, Console& console, const std::atomic<bool>& programDone) {
+    Impl& im = *impl_;
+    im.run = &run;
+    bool inputGone = false;
+    auto lastDraw = std::chrono::steady_clock::now() - std::chrono::milliseconds(kFrameMs);
+    std::uint64_t drawnVersion = console.version() - 1;
+    while (!programDone.load(std::memory_order_acquire)) {
+        if (inputGone) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kFrameMs));
+        } else {
+            pollfd p{STDIN_FILENO, POLLIN, 0};
+            const int ready = ::poll(&p, 1, kFrameMs);
+            im.readInput(console);
+            if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+                // The terminal went away: as the window's close box.
+                inputGone = true;
+                run.requestStop();
+            }
+        }
+        bool boxMoved = false;
+        {
+            std::lock_guard lock(im.boxMutex);
+            boxMoved = im.boxSerial != im.drawnBoxSerial;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const bool due = now - lastDraw >= std::chrono::milliseconds(kFrameMs);
+        const bool changed = console.version() != drawnVersion || im.redrawAll;
+        // A box opens, answers a key or closes at once; the screen at most 30 times a second.
+        if (boxMoved || (changed && due)) {
+            drawnVersion = console.version();
+            im.draw(console);
+            lastDraw = now;
+        }
+    }
+}
+
+namespace {
+
+std::vector<std::string> rowsOf(std::string_view text) {
+    std::vector<std::string> rows;
+    size_t from = 0;
+    for (;;) {
+        const auto end = text.find('\n', from);
+        rows.emplace_back(text.substr(from, end == std::string_view::npos ? end : end - from));
+        if (end == std::string_view::npos) return rows;
+        from = end + 1;
+    }
+}
+
+}  // namespace
+
+bool Terminal::yesNo(std::string_view caption, std::string_view text) {
+    Impl& im = *impl_;
+    std::unique_lock lock(im.boxMutex);
+    im.box = Impl::Box{std::string(caption), rowsOf(text), true, 0, std::nullopt};
+    ++im.boxSerial;
+    while (!im.box->answer && !im.stopping()) {
+        im.boxChanged.wait_for(lock, kBoxPoll);
+    }
+    const bool yes = im.box->answer.value_or(false);
+    im.box.reset();
+    ++im.boxSerial;
+    return yes;
+}
+
+void Terminal::ok(std::string_view caption, std::string_view text) {
+    Impl& im = *impl_;
+    std::unique_lock lock(im.boxMutex);
+    im.box = Impl::Box{std::string(caption), rowsOf(text), false, 0, std::nullopt};
+    ++im.boxSerial;
+    while (!im.box->answer && !im.stopping()) {
+        im.boxChanged.wait_for(lock, kBoxPoll);
+    }
+    im.box.reset();
+    ++im.boxSerial;
+}
+
+}  // namespace topo

@@ -1,0 +1,84 @@
+// The real program with standard input that is not a terminal: keys from the input, boxes on
+// standard error, every ending with exit code 0.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace topo {
+namespace {
+
+using testing::ChildExit;
+using testing::runChild;
+using testing::TempDir;
+
+constexpr const char* kProgram = TOPO_PROGRAM;
+constexpr const char* kMissingFileBox =
+    "Unhandled Error #53\nLine: 85 (in main module)\nFile not found\nContinue?\n";
+
+TEST(HeadlessTest, KeyZeroAndIgnoredKeysEndWithExitCodeZero) {
+    for (const char* input : {"0", "9x0", "0\n\n\n", ""}) {
+        const ChildExit r = runChild(kProgram, input);
+        EXPECT_TRUE(r.exited) << input;
+        EXPECT_EQ(r.code, 0) << input;
+        EXPECT_EQ(r.err, "") << input;
+    }
+}
+
+TEST(HeadlessTest, InputEndingInsideAFileNameOpensAndCreatesNothing) {
+    TempDir dir;
+    const std::string in = dir.write("in.txt", "x");
+    const ChildExit r = runChild(kProgram, "2" + in + "\n" + dir / "out.txt");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+}
+
+TEST(HeadlessTest, ErrorDialogGoesToStandardErrorAndTakesItsAnswerFromTheInput) {
+    TempDir dir;
+    const std::string keys = "1" + dir / "missing.txt" + "\r\n" + dir / "out.txt" + "\n";
+    const struct {
+        const char* answer;
+        bool reportCreated;
+    } cases[] = {
+        {"N", false}, {"n", false}, {"Y", true},
+        {"y", true},  {"\n", true}, {"xN", false},  // a key the box does not take is passed over
+        {"", false},                                // the input ends at the box: as the close box
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir / "out.txt");
+        const ChildExit r = runChild(kProgram, keys + c.answer);
+        EXPECT_EQ(r.code, 0) << c.answer;
+        EXPECT_EQ(r.err, kMissingFileBox) << c.answer;
+        EXPECT_EQ(std::filesystem::exists(dir / "out.txt"), c.reportCreated) << c.answer;
+    }
+}
+
+TEST(HeadlessTest, RelativeNamesResolveInTheProgramsFolder) {
+    const std::filesystem::path folder = std::filesystem::path(kProgram).parent_path();
+    const std::string name = "headless-relative-test.txt";
+    std::filesystem::remove(folder / name);
+    TempDir dir;
+    const ChildExit r = runChild(kProgram, "4" + dir.write("in.txt", "") + "\n" + name + "\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / name));
+    std::filesystem::remove(folder / name);
+}
+
+TEST(HeadlessTest, StopSignalsWhileANameIsTypedEndAtOnce) {
+    TempDir dir;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const ChildExit r =
+            runChild(kProgram, "2" + dir / "in.txt",
+                     {.signal = signal, .signalAfter = std::chrono::milliseconds(300)});
+        EXPECT_TRUE(r.exited) << signal;
+        EXPECT_EQ(r.code, 0) << signal;
+        EXPECT_LT(r.took, std::chrono::milliseconds(3000)) << signal;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
+}  // namespace topo

@@ -1,0 +1,294 @@
+// Whole runs in-process: the main menu, its dispatch, the dialogue screens and the end of run.
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <new>
+#include <thread>
+
+#include "common/dialogue.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
+
+namespace topo {
+namespace {
+
+using testing::extendedKey;
+using testing::ProgramRun;
+using testing::runProgram;
+using testing::TempDir;
+
+// The menu as the Parts draw it: row, text, foreground (background green throughout).
+const struct {
+    int row;
+    const char* text;
+    int foreground;
+} kMenu[] = {
+    {4, "          *************************************************************", colour::kBlue},
+    {5, "          *                                                           *", colour::kBlue},
+    {6, "          *                PROGRAMAS DE TOPOGRAFIA                    *", colour::kBlue},
+    {7, "          *                                                           *", colour::kBlue},
+    {8, "          *    1.  ORIENTACAO DE GIRO                  ( Prima 1 )    *", colour::kBlue},
+    {9, "          *    2.  POLIGONAL S/RED.PLANO CARTOGRAFICO  ( Prima 2 )    *", colour::kBlue},
+    {10, "          *    3.  POLIGONAL C/RED.PLANO CARTOGRAFICO  ( Prima 3 )    *", colour::kBlue},
+    {11, "          *    4.  IRRADIACAO S/RED.PLANO CARTOGRAFICO ( Prima 4 )    *", colour::kBlue},
+    {12, "          *    5.  IRRADIACAO C/RED.PLANO CARTOGRAFICO ( Prima 5 )    *", colour::kBlue},
+    {13, "          *    6.  CLASSICO                            ( Prima 6 )    *", colour::kBlue},
+    {14, "          *                                                           *", colour::kBlue},
+    {15, "          *************************************************************", colour::kBlue},
+    {21, "                                  *************************************", colour::kRed},
+    {22, "                                  *       SAIR        ( Prima 0)      *", colour::kRed},
+    {23, "                                  *************************************", colour::kRed},
+    {24, " CONSULTE      PROG.TXT PARA SABER OS FORMATOS DOS FICHEIROS DE ENTRADA", colour::kBlack},
+};
+
+TEST(MainMenuTest, LinesRowsAndColours) {
+    const ProgramRun r = runProgram("");  // no key: the run ends at the menu's key wait
+    EXPECT_FALSE(r.endOfRun());
+    EXPECT_TRUE(r.boxes.empty());
+    std::string expected[kRows + 1];
+    int foreground[kRows + 1] = {};
+    for (int row = 1; row <= kRows; ++row) foreground[row] = colour::kBlue;  // from step 3
+    for (const auto& line : kMenu) {
+        expected[line.row] = line.text;
+        foreground[line.row] = line.foreground;
+    }
+    for (int row = 1; row <= kRows; ++row) {
+        EXPECT_EQ(r.trimmed(row), expected[row]) << "row " << row;
+        for (int col = 1; col <= kColumns; ++col) {
+            const Cell& cell = r.screen.at(row, col);
+            ASSERT_EQ(cell.background, colour::kGreen) << row << "," << col;
+            ASSERT_FALSE(cell.blink);
+            // Cells a line does not reach keep the blue of the cleared screen.
+            const int fg =
+                col <= static_cast<int>(expected[row].size()) ? foreground[row] : colour::kBlue;
+            ASSERT_EQ(cell.foreground, fg) << row << "," << col;
+        }
+    }
+    EXPECT_EQ(r.screen.row, 25);
+    EXPECT_EQ(r.screen.column, 1);
+    EXPECT_EQ(r.screen.foreground, colour::kBlack);
+    EXPECT_EQ(r.reportDate, "07-03-2021");
+}
+
+TEST(MainMenuTest, OtherKeysChangeNothing) {
+    const ProgramRun menu = runProgram("");
+    const ProgramRun r = runProgram(std::string("ax\r\x1b 7") + extendedKey(scan::kUp) +
+                                    extendedKey(scan::kF1) + extendedKey(16));
+    EXPECT_EQ(r.screen.cells, menu.screen.cells);
+    EXPECT_EQ(r.screen.row, 25);
+    EXPECT_FALSE(r.endOfRun());
+    EXPECT_TRUE(r.boxes.empty());
+}
+
+TEST(MainMenuTest, KeyZeroGoesToTheEndOfRun) {
+    for (const std::string keys : {"0", "9x0", "0zz"}) {
+        const ProgramRun r = runProgram(keys);
+        EXPECT_TRUE(r.endOfRun()) << keys;
+        EXPECT_TRUE(r.boxes.empty());
+        for (int row = 1; row < kRows; ++row) {
+            EXPECT_EQ(r.trimmed(row), "") << keys << " row " << row;
+        }
+        // Cleared in the colours the menu left: black on green.
+        EXPECT_EQ(r.screen.at(1, 1), (Cell{' ', colour::kBlack, colour::kGreen, false}));
+        EXPECT_EQ(r.screen.at(25, 1), (Cell{'P', colour::kBlack, colour::kGreen, false}));
+        EXPECT_EQ(r.screen.at(25, 80), (Cell{' ', colour::kBlack, colour::kGreen, false}));
+        EXPECT_EQ(r.screen.row, 25);
+        EXPECT_EQ(r.screen.column, 26) << "no line end after the prompt";
+    }
+}
+
+TEST(MainMenuTest, ReportDateIsDayMonthYear) {
+    const struct {
+        const char* text;
+        const char* date;
+    } cases[] = {
+        {"03-07-2021", "07-03-2021"},
+        {"01-01-2021", "01-01-2021"},
+        {"12-31-2020", "31-12-2020"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(runProgram("0", {}, c.text).reportDate, c.date);
+}
+
+TEST(MainMenuTest, NoLocalDateRaisesError5InEachOfTheThreeSteps) {
+    const ProgramRun r = runProgram("0", {}, std::nullopt);
+    EXPECT_EQ(r.errors, (std::vector<std::string>{"5@5", "5@6", "5@7"}));
+    EXPECT_EQ(r.reportDate, "");
+    EXPECT_TRUE(r.endOfRun()) << "Yes goes on";
+}
+
+// The six dialogue screens: title on row 2, the prompts with "? " and the names typed.
+TEST(DialogueScreenTest, EachKeyShowsItsTitleAndPrompts) {
+    const struct {
+        char key;
+        const char* title;
+        bool coordinates;
+    } cases[] = {
+        {'1', "                           ORIENTACAO DE GIRO", false},
+        {'2', "                POLIGONAL SEM REDUCAO AO PLANO CARTOGRAFICO", false},
+        {'3', "                POLIGONAL COM REDUCAO AO PLANO CARTOGRAFICO", false},
+        {'4', "        IRRADIACAO SEM REDUCAO AO PLANO CARTOGRAFICO", false},
+        {'5', "        IRRADIACAO COM REDUCAO AO PLANO CARTOGRAFICO", true},
+        {'6', "                                CLASSICO", false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string in = dir.write("in.txt", "x");
+        const std::string out = dir / "out.txt";
+        const std::string xyz = dir / "xyz.txt";
+        std::string keys = std::string(1, c.key) + in + "\r" + out + "\r";
+        if (c.coordinates) keys += xyz + "\r";
+        // The stand-ins and the real computations alike leave the run at its end; the screen
+        // is then cleared, so look at it while the last name is still being typed.
+        const ProgramRun typing = runProgram(keys.substr(0, keys.size() - 1));
+        EXPECT_EQ(typing.trimmed(1), "") << c.key;
+        EXPECT_EQ(typing.trimmed(2), c.title) << c.key;
+        EXPECT_EQ(typing.trimmed(3), "") << c.key;
+        EXPECT_EQ(typing.trimmed(4), "     FICHEIRO DE ENTRADA? " + in) << c.key;
+        EXPECT_EQ(typing.trimmed(5), "     FICHEIRO DE SAIDA  ? " + out) << c.key;
+        if (c.coordinates) {
+            EXPECT_EQ(typing.trimmed(6), "     FICHEIRO DE SAIDA (p/xyztxt)  ? " + xyz);
+        }
+        EXPECT_EQ(typing.screen.at(2, 20),
+                  (Cell{typing.screen.at(2, 20).code, colour::kBlue, colour::kCyan, false}));
+        EXPECT_EQ(typing.screen.at(25, 80), (Cell{' ', colour::kBlue, colour::kCyan, false}));
+        EXPECT_TRUE(typing.boxes.empty()) << "no file is opened before every name is typed";
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.key;
+        EXPECT_FALSE(std::filesystem::exists(xyz)) << c.key;
+
+        const ProgramRun done = runProgram(keys);
+        EXPECT_TRUE(std::filesystem::exists(out)) << c.key;
+        EXPECT_EQ(std::filesystem::exists(xyz), c.coordinates) << c.key;
+        EXPECT_TRUE(done.endOfRun()) << c.key;
+    }
+}
+
+TEST(DialogueScreenTest, DialogueSpecsHoldTheStepNumbers) {
+    const struct {
+        const DialogueSpec& dialogue;
+        std::array<int, 6> steps;
+        std::array<int, 3> prompts, openings;
+    } cases[] = {
+        {kOrientationDialogue, {58, 59, 60, 62, 63, 64}, {82, 83, 0}, {85, 86, 0}},
+        {kTraverseDialogue, {166, 167, 168, 179, 180, 181}, {182, 183, 0}, {185, 186, 0}},
+        {kTraverseReducedDialogue, {507, 508, 509, 515, 516, 517}, {518, 519, 0}, {521, 522, 0}},
+        {kRadiationDialogue, {885, 886, 887, 889, 890, 891}, {903, 904, 0}, {906, 907, 0}},
+        {kRadiationReducedDialogue,
+         {990, 991, 992, 994, 995, 996},
+         {1008, 1009, 1010},
+         {1012, 1013, 1014}},
+        {kTacheometryDialogue,
+         {1122, 1123, 1124, 1126, 1127, 1128},
+         {1150, 1151, 0},
+         {1153, 1154, 0}},
+    };
+    for (const auto& c : cases) {
+        const DialogueSpec& s = c.dialogue;
+        EXPECT_EQ(s.title.size(), 59u) << s.title;
+        EXPECT_EQ((std::array<int, 6>{s.clear, s.colours, s.clearAgain, s.blankBefore, s.titleStep,
+                                      s.blankAfter}),
+                  c.steps);
+        EXPECT_EQ((std::array<int, 3>{s.prompts[0], s.prompts[1], s.prompts[2]}), c.prompts);
+        EXPECT_EQ((std::array<int, 3>{s.openings[0], s.openings[1], s.openings[2]}), c.openings);
+        EXPECT_EQ(s.coordinateList, c.prompts[2] != 0);
+    }
+}
+
+TEST(DialogueScreenTest, MissingInputFileShowsErrorFiftyThreeAtItsOpeningStep) {
+    TempDir dir;
+    const std::string missing = dir / "missing.txt";
+    const std::string out = dir / "out.txt";
+    const std::string keys = "1" + missing + "\r" + out + "\r";
+
+    const ProgramRun no = runProgram(keys, {false});
+    ASSERT_EQ(no.boxes.size(), 1u);
+    EXPECT_EQ(no.boxes[0].caption, "Unhandled Error #53");
+    EXPECT_EQ(no.boxes[0].text, "Line: 85 (in main module)\nFile not found\nContinue?");
+    EXPECT_FALSE(no.endOfRun()) << "No ends the run at once";
+    EXPECT_FALSE(std::filesystem::exists(out)) << "step 86 never ran";
+
+    const ProgramRun yes = runProgram(keys, {true});
+    EXPECT_EQ(yes.errors, std::vector<std::string>{"53@85"});
+    EXPECT_TRUE(std::filesystem::exists(out)) << "Yes goes on with step 86";
+    EXPECT_TRUE(yes.endOfRun());
+}
+
+TEST(DialogueScreenTest, OpeningErrorsCarryTheirComputationsStepNumbers) {
+    TempDir dir;
+    const std::string in = dir.write("in.txt", "x");
+    const std::string nowhere = dir / "nowhere/out.txt";
+    const ProgramRun r2 = runProgram("2" + in + "\r" + nowhere + "\r");
+    EXPECT_EQ(r2.errors, std::vector<std::string>{"76@186"});
+    const ProgramRun r5 =
+        runProgram("5" + dir / "none.txt" + "\r" + nowhere + "\r" + nowhere + "\r");
+    EXPECT_EQ(r5.errors, (std::vector<std::string>{"53@1012", "76@1013", "76@1014"}));
+    EXPECT_TRUE(r5.endOfRun());
+}
+
+TEST(DialogueScreenTest, ANameThatWrapsMovesTheNextPromptDown) {
+    // "     FICHEIRO DE ENTRADA? " is 26 characters; a 60-character name reaches row 5.
+    const std::string name = "/tmp/" + std::string(55, 'n');
+    const ProgramRun r = runProgram("3" + name + "\r" + "rep");
+    EXPECT_EQ(r.row(4).substr(26), name.substr(0, 54));
+    EXPECT_EQ(r.trimmed(5), name.substr(54));
+    EXPECT_EQ(r.trimmed(6), "     FICHEIRO DE SAIDA  ? rep");
+}
+
+TEST(DialogueScreenTest, KeysTypedAheadOfTheMenuAreRead) {
+    TempDir dir;
+    const std::string out = dir / "  out .txt";
+    // Typed in one go: the menu key and both names, a name with blanks kept as typed.
+    const ProgramRun r = runProgram("4" + dir / "missing" + "\r" + out + "\r", {true});
+    EXPECT_EQ(r.errors, std::vector<std::string>{"53@906"});
+    EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+// A session of its own, for the steps that the whole runs cannot single out.
+struct SessionBench {
+    testing::ScriptedDialogs dialogs;
+    Runtime run{dialogs};
+    TypeAheadBuffer keys;
+    Console console{run, keys};
+    Files files{run};
+    Session session{run, console, files, {}};
+};
+
+TEST(EndOfRunTest, KeysWaitingAreThrownAwayAndTheNextKeyEndsTheRun) {
+    SessionBench b;
+    TempDir dir;
+    b.files.openForOutput(dir / "report.txt", 2);
+    b.keys.put(Key{'a', 0});
+    b.keys.put(Key{0, scan::kUp});
+    std::atomic<bool> ended{false};
+    std::thread program([&] {
+        try {
+            endOfRun(b.session);
+        } catch (const RunStopped&) {
+            ended = true;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(ended) << "the keys typed before the prompt do not end the run";
+    EXPECT_EQ(b.console.snapshot().text(25).substr(0, 26), "Press any key to continue ");
+    b.keys.put(Key{0, scan::kF1});  // a key without a character ends it too
+    program.join();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(b.run.stopRequested());
+    EXPECT_FALSE(b.files.isOpen(2)) << "every file is closed";
+}
+
+TEST(EndOfRunTest, OutOfMemoryShowsTheCriticalBoxAndEndsWithoutTheEndOfRun) {
+    SessionBench b;
+    b.keys.put(Key{'0', 0});
+    runProgramThread(b.session, []() -> std::optional<std::string> { throw std::bad_alloc(); });
+    ASSERT_EQ(b.dialogs.shown.size(), 1u);
+    EXPECT_EQ(b.dialogs.shown[0].caption, "Critical Error #1");
+    EXPECT_EQ(b.dialogs.shown[0].text, "Out of memory");
+    EXPECT_NE(b.console.snapshot().text(25).substr(0, 5), "Press");
+}
+
+}  // namespace
+}  // namespace topo

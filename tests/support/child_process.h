@@ -1,0 +1,29 @@
+// Runs the real program as a child process: standard input from a pipe, standard error
+// captured, the exit status and how long it took.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <string>
+
+namespace topo::testing {
+
+struct ChildExit {
+    bool exited = false;  ///< ended by itself (not by a signal, not killed after the time limit)
+    int code = -1;
+    std::string err;  ///< what it wrote to standard error
+    std::chrono::milliseconds took{0};
+};
+
+struct ChildOptions {
+    // When set, standard input stays open and this signal is sent once signalAfter has passed.
+    int signal = 0;
+    std::chrono::milliseconds signalAfter{300};
+    std::chrono::milliseconds limit{10000};  ///< killed after this long
+};
+
+// Runs program with input on its standard input (closed afterwards unless a signal is asked).
+ChildExit runChild(const std::string& program, const std::string& input,
+                   const ChildOptions& options = {});
+
+}  // namespace topo::testing

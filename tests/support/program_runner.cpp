@@ -1,0 +1,60 @@
+#include "program_runner.h"
+
+#include <atomic>
+#include <thread>
+
+#include "app/program.h"
+#include "common/files.h"
+#include "common/headless.h"
+#include "common/session.h"
+
+namespace topo::testing {
+
+std::string ProgramRun::trimmed(int r) const {
+    std::string text = row(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+bool ProgramRun::endOfRun() const {
+    return trimmed(kRows) == "Press any key to continue";
+}
+
+ProgramRun runProgram(std::string_view keys, std::deque<bool> answers,
+                      std::optional<std::string> dateText) {
+    ScriptedDialogs dialogs;
+    dialogs.answers = std::move(answers);
+    Runtime run(dialogs);
+    TypeAheadBuffer buffer;
+    Console console(run, buffer);
+    Files files(run);
+    Session session{run, console, files, {}};
+    run.setBeforeDialog([&] { files.flushAll(); });
+
+    std::atomic<bool> quit{false};
+    std::thread feeder([&] {
+        ByteKeys bytes;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            std::optional<Key> key;
+            if (keys[i] == '\0' && i + 1 < keys.size()) {
+                key = Key{0, static_cast<unsigned char>(keys[++i])};
+            } else {
+                key = bytes.next(static_cast<unsigned char>(keys[i]));
+            }
+            if (key && !putWaiting(buffer, *key, quit)) return;
+        }
+        buffer.endInput();
+    });
+    runProgramThread(session, [&] { return dateText; });
+    quit.store(true);
+    feeder.join();
+
+    ProgramRun result;
+    result.screen = console.snapshot();
+    result.boxes = dialogs.shown;
+    result.errors = dialogs.errors();
+    result.reportDate = session.reportDate;
+    return result;
+}
+
+}  // namespace topo::testing

@@ -1,0 +1,265 @@
+// The real program in a pseudo-terminal: what it draws, how it reads keys, and that every
+// ending gives the terminal back as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "support/pty_process.h"
+#include "support/temp_dir.h"
+
+namespace topo {
+namespace {
+
+using testing::PtyOptions;
+using testing::PtyProcess;
+using testing::TempDir;
+using testing::VtScreen;
+
+constexpr const char* kProgram = TOPO_PROGRAM;
+constexpr const char* kHint =
+    " CONSULTE      PROG.TXT PARA SABER OS FORMATOS DOS FICHEIROS DE ENTRADA";
+constexpr const char* kPressAnyKey = "Press any key to continue";
+
+// The terminal's ANSI colours for the palette's black, blue, green, cyan and red.
+constexpr int kAnsiBlack = 0, kAnsiBlue = 4, kAnsiGreen = 2, kAnsiCyan = 6, kAnsiRed = 1;
+
+// Keys as an xterm sends them in the modes the program sets.
+constexpr const char* kUp = "\x1bOA";
+constexpr const char* kDelete = "\x1b[3~";
+constexpr const char* kF1 = "\x1bOP";
+constexpr const char* kUnknown = "\x1b[99;7~";
+constexpr const char* kAltX = "\x1bx";
+constexpr char kCtrlC = 3;
+constexpr char kCtrlS = 19;
+
+// The menu's last line, and the blank green row below it, are in.
+bool showsMenu(const VtScreen& s) {
+    return s.row(24) == kHint && s.at(25, 80).bg == kAnsiGreen;
+}
+bool showsEnd(const VtScreen& s) {
+    return s.row(25) == kPressAnyKey;
+}
+
+constexpr const char* kInputPrompt = "     FICHEIRO DE ENTRADA? ";
+constexpr const char* kReportPrompt = "     FICHEIRO DE SAIDA  ? ";
+constexpr size_t kBurst = 4;  ///< keys sent at once, well below the 15 the buffer holds
+
+// Types text at the prompt on row `row` a few keys at a time, each burst once the one before
+// is echoed: the type-ahead buffer loses keys beyond 15, however busy the machine is.
+void typeAt(PtyProcess& p, int row, const std::string& prompt, const std::string& text) {
+    for (size_t at = 0; at < text.size(); at += kBurst) {
+        p.send(text.substr(at, kBurst));
+        const std::string shown = prompt + text.substr(0, at + kBurst);
+        ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return s.row(row) == shown; }))
+            << p.screen().row(row);
+    }
+}
+
+// Chooses a computation and waits for its dialogue.
+void choose(PtyProcess& p, char key) {
+    p.send(std::string(1, key));
+    ASSERT_TRUE(
+        p.waitFor([](const VtScreen& s) { return s.row(4) == "     FICHEIRO DE ENTRADA?"; }));
+}
+
+// The terminal is as it was before the program: main screen, cursor shown, keypad and cursor
+// keys in their normal modes, the title back, the same line discipline.
+void expectGivenBack(const PtyProcess& p) {
+    EXPECT_FALSE(p.screen().alternate());
+    EXPECT_TRUE(p.screen().cursorVisible());
+    EXPECT_FALSE(p.screen().applicationKeypad());
+    EXPECT_FALSE(p.screen().applicationCursorKeys());
+    EXPECT_EQ(p.screen().title(), "original");
+    EXPECT_TRUE(testing::sameMode(p.mode(), p.modeBefore()));
+}
+
+TEST(TerminalTest, MenuRowsAndColoursThenKeyZeroEndsTheRun) {
+    PtyProcess p(kProgram);
+    ASSERT_TRUE(p.waitFor(showsMenu)) << p.output();
+    const VtScreen& s = p.screen();
+    EXPECT_TRUE(s.alternate());
+    EXPECT_FALSE(s.cursorVisible());
+    EXPECT_EQ(s.title(), "Untitled");
+    const struct {
+        int row;
+        const char* text;
+        int fg;
+    } rows[] = {
+        {4, "          *************************************************************", kAnsiBlue},
+        {6, "          *                PROGRAMAS DE TOPOGRAFIA                    *", kAnsiBlue},
+        {8, "          *    1.  ORIENTACAO DE GIRO                  ( Prima 1 )    *", kAnsiBlue},
+        {13, "          *    6.  CLASSICO                            ( Prima 6 )    *", kAnsiBlue},
+        {15, "          *************************************************************", kAnsiBlue},
+        {22, "                                  *       SAIR        ( Prima 0)      *", kAnsiRed},
+        {23, "                                  *************************************", kAnsiRed},
+        {24, kHint, kAnsiBlack},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(s.row(r.row), r.text) << r.row;
+        const int firstMark = static_cast<int>(std::string(r.text).find_first_not_of(' ')) + 1;
+        EXPECT_EQ(s.at(r.row, firstMark).fg, r.fg) << r.row;
+    }
+    for (const int r : {1, 2, 3, 16, 20, 25}) EXPECT_EQ(s.row(r), "") << r;
+    for (int r = 1; r <= 25; ++r) {
+        for (int c = 1; c <= 80; ++c) ASSERT_EQ(s.at(r, c).bg, kAnsiGreen) << r << "," << c;
+    }
+
+    // Letters, arrows, function keys and unknown sequences change nothing.
+    std::vector<std::string> menu;
+    for (int r = 1; r <= 25; ++r) menu.push_back(s.row(r));
+    p.send(std::string("a") + kUp + kF1 + kUnknown + kAltX + "\r\x1b\xff\xc3(\xe2\x82");
+    p.settle();
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(s.row(r), menu[r - 1]) << r;
+
+    p.send("0");
+    ASSERT_TRUE(p.waitFor(showsEnd));
+    for (int r = 1; r < 25; ++r) EXPECT_EQ(s.row(r), "") << r;
+    EXPECT_EQ(s.at(1, 1).bg, kAnsiGreen);
+    EXPECT_EQ(s.at(25, 1).fg, kAnsiBlack);
+    EXPECT_EQ(s.at(25, 80).bg, kAnsiGreen);
+    p.send("q");
+    EXPECT_EQ(p.waitExit(), 0);
+    expectGivenBack(p);
+}
+
+TEST(TerminalTest, ErrorDialogIsABoxOverTheScreen) {
+    TempDir dir;
+    const std::string out = dir / "out.txt";
+    for (const bool yes : {false, true}) {
+        PtyProcess p(kProgram);
+        ASSERT_TRUE(p.waitFor(showsMenu));
+        choose(p, '1');
+        typeAt(p, 4, kInputPrompt, dir / "missing.txt");
+        p.send("\r");
+        typeAt(p, 5, kReportPrompt, out);
+        p.send("\r");
+        const auto shows = [](const VtScreen& s, const std::string& text) {
+            for (int r = 1; r <= 25; ++r) {
+                if (s.row(r).find(text) != std::string::npos) return true;
+            }
+            return false;
+        };
+        // The box is drawn in one go, but may be read in pieces: wait for its last row.
+        ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return shows(s, "[ No ]"); })) << p.output();
+        const VtScreen& s = p.screen();
+        EXPECT_TRUE(shows(s, "Unhandled Error #53"));
+        EXPECT_TRUE(shows(s, "Line: 85 (in main module)"));
+        EXPECT_TRUE(shows(s, "File not found"));
+        EXPECT_TRUE(shows(s, "Continue?"));
+        EXPECT_TRUE(shows(s, "[ Yes ]"));
+        EXPECT_EQ(s.row(2), "                           ORIENTACAO DE GIRO") << "the screen under";
+        if (yes) {
+            p.send("\r");  // Yes has the focus first
+            ASSERT_TRUE(p.waitFor(showsEnd));
+            for (int r = 1; r < 25; ++r) EXPECT_EQ(s.row(r), "") << "the box is gone: " << r;
+            p.send(kUp);  // a key without a character ends the run too
+        } else {
+            p.send("\t");  // the focus moves to No
+            p.send("\r");
+        }
+        EXPECT_EQ(p.waitExit(), 0);
+        EXPECT_EQ(std::filesystem::exists(out), yes);
+        EXPECT_EQ(p.output().find(kPressAnyKey) != std::string::npos, yes);
+        expectGivenBack(p);
+    }
+}
+
+TEST(TerminalTest, KeysOfALineInputAndNamesInUnicode) {
+    TempDir dir;
+    const std::string in = dir.write("in.txt", "");
+    PtyProcess p(kProgram);
+    ASSERT_TRUE(p.waitFor(showsMenu));
+    choose(p, '2');
+    typeAt(p, 4, kInputPrompt, in);
+    p.send("\r");
+    // Keys without a character do nothing while a name is typed; "í" arrives as UTF-8, is
+    // typed as code 161 and shown and opened as "í" again.
+    typeAt(p, 5, kReportPrompt, dir / "sa");
+    p.send(std::string(kUp) + kDelete + kF1 + kUnknown + kAltX + "x\x7f\xc3\xad");
+    ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return s.row(5).ends_with("saí"); }));
+    p.send("da.txt");
+    ASSERT_TRUE(p.waitFor([&](const VtScreen& s) {
+        return s.row(5) == "     FICHEIRO DE SAIDA  ? " + dir / "saída.txt";
+    })) << p.screen().row(4)
+        << "|" << p.screen().row(5);
+    EXPECT_TRUE(p.screen().cursorVisible()) << "the cursor shows while a name is typed";
+    EXPECT_EQ(p.screen().cursorRow(), 5);
+    EXPECT_EQ(p.screen().at(4, 1).bg, kAnsiCyan);
+    EXPECT_EQ(p.screen().at(2, 20).fg, kAnsiBlue);
+    p.send("\r");
+    ASSERT_TRUE(p.waitFor(showsEnd)) << [&] {
+        std::string all;
+        for (int r = 1; r <= 25; ++r) all += p.screen().row(r) + "\n";
+        return all;
+    }();
+    EXPECT_TRUE(std::filesystem::exists(dir / "saída.txt"));
+    p.send("\r");
+    EXPECT_EQ(p.waitExit(), 0);
+    expectGivenBack(p);
+}
+
+TEST(TerminalTest, CtrlCAndStopSignalsWhileANameIsTypedEndAtOnce) {
+    TempDir dir;
+    const int endings[] = {0, SIGTERM, SIGINT, SIGHUP};  // 0: Ctrl+C typed
+    for (const int ending : endings) {
+        PtyProcess p(kProgram);
+        ASSERT_TRUE(p.waitFor(showsMenu));
+        choose(p, '4');
+        typeAt(p, 4, kInputPrompt, dir / "in");
+        const auto start = std::chrono::steady_clock::now();
+        if (ending == 0) {
+            p.send(std::string(1, kCtrlC));
+        } else {
+            p.signal(ending);
+        }
+        EXPECT_EQ(p.waitExit(), 0) << ending;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_EQ(p.output().find(kPressAnyKey), std::string::npos);
+        expectGivenBack(p);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "nothing opened or created";
+}
+
+TEST(TerminalTest, CtrlSPausesUntilTheNextKeyWhichIsNotPassedOn) {
+    PtyProcess p(kProgram);
+    ASSERT_TRUE(p.waitFor(showsMenu));
+    p.send(std::string(1, kCtrlS));
+    p.settle(std::chrono::milliseconds(100));
+    p.send("0");  // ends the pause only
+    p.settle();
+    EXPECT_TRUE(showsMenu(p.screen()));
+    p.send("0");
+    ASSERT_TRUE(p.waitFor(showsEnd));
+    p.send("x");
+    EXPECT_EQ(p.waitExit(), 0);
+    expectGivenBack(p);
+}
+
+TEST(TerminalTest, SmallTerminalShowsWhatFits) {
+    PtyProcess p(kProgram, PtyOptions{.rows = 10, .columns = 40});
+    ASSERT_TRUE(p.waitFor([](const VtScreen& s) {
+        return s.row(6) == "          *                PROGRAMAS DE";
+    })) << p.output();
+    p.send("0");
+    p.settle();
+    p.send("x");
+    EXPECT_EQ(p.waitExit(), 0);
+    expectGivenBack(p);
+}
+
+TEST(TerminalTest, UnknownOrMissingTermFallsBack) {
+    for (const std::optional<std::string>& term :
+         {std::optional<std::string>("no-such-terminal"), std::optional<std::string>()}) {
+        PtyProcess p(kProgram, PtyOptions{.term = term});
+        ASSERT_TRUE(p.waitFor(showsMenu)) << p.output();
+        p.send("0");
+        ASSERT_TRUE(p.waitFor(showsEnd));
+        p.send("x");
+        EXPECT_EQ(p.waitExit(), 0);
+        expectGivenBack(p);
+    }
+}
+
+}  // namespace
+}  // namespace topo
