@@ -5,16 +5,8 @@
 
 namespace topo {
 
-void runOrientation(Session& s) {
-    dialogueScreen(s, kOrientationDialogue);
-}
-
 void runTraverse(Session& s, bool reduced) {
     dialogueScreen(s, reduced ? kTraverseReducedDialogue : kTraverseDialogue);
-}
-
-void runRadiation(Session& s, bool reduced) {
-    dialogueScreen(s, reduced ? kRadiationReducedDialogue : kRadiationDialogue);
 }
 
 void runTacheometry(Session& s) {

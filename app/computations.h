@@ -4,12 +4,12 @@
 #pragma once
 
 #include "common/session.h"
+#include "orientation/orientation.h"  // key 1: runOrientation
+#include "radiation/radiation.h"      // keys 4 and 5: runRadiation
 
 namespace topo {
 
-void runOrientation(Session& s);              ///< key 1
 void runTraverse(Session& s, bool reduced);   ///< keys 2 and 3
-void runRadiation(Session& s, bool reduced);  ///< keys 4 and 5
 void runTacheometry(Session& s);              ///< key 6
 
 }  // namespace topo

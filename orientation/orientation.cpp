@@ -3,9 +3,11 @@
 #include <cmath>
 #include <memory>
 
+#include "common/dialogue.h"
 #include "common/field_reader.h"
 #include "common/report_line.h"
 #include "common/report_writer.h"
+#include "common/session.h"
 #include "common/survey.h"
 #include "common/table.h"
 
@@ -164,6 +166,11 @@ void Orientation::writeStation() {
 void computeOrientation(Runtime& run, Files& files, const std::string& reportDate) {
     auto orientation = std::make_unique<Orientation>(run, files, reportDate);
     orientation->compute();
+}
+
+void runOrientation(Session& session) {
+    dialogueScreen(session, kOrientationDialogue);
+    computeOrientation(session.run, session.files, session.reportDate);
 }
 
 }  // namespace topo

@@ -10,6 +10,12 @@
 
 namespace topo {
 
+struct Session;
+
+// Menu key 1, once the menu has landed on the first step: the dialogue, then the computation;
+// the caller goes on to the end of the run.
+void runOrientation(Session& session);
+
 // The computation after its dialogue, on files already opened (1 input, 2 report): reads,
 // computes and writes one station after another, then the signature block, and closes the
 // files; the caller goes on to the end of the run.

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <memory>
 
+#include "common/dialogue.h"
 #include "common/files.h"
 #include "common/report_line.h"
+#include "common/session.h"
 #include "common/survey.h"
 #include "common/table.h"
 
@@ -14,7 +16,6 @@ namespace {
 
 // The step numbers of one key. Key 4 has no reduction steps (0 where a step does not exist).
 struct RadiationSteps {
-    int entry;
     int pi;
     int earthRadius;
     int readHead;            // SurveyTitle, StationCount
@@ -43,7 +44,7 @@ struct RadiationSteps {
 };
 
 constexpr RadiationSteps kWithoutReduction{
-    .entry = 883, .pi = 910, .earthRadius = 0, .readHead = 911, .header = 912,
+    .pi = 910, .earthRadius = 0, .readHead = 911, .header = 912,
     .stationLoop = 918, .readStation = 919, .pointLoop = 921, .readPoint = 922,
     .toRadians = 923, .bearing = 926, .horizontalDistance = 0, .provisional = 927,
     .ellipsoid = 0, .plane = 0, .reduced = 0, .toGrads = 930, .stationBlanks = 935,
@@ -51,7 +52,7 @@ constexpr RadiationSteps kWithoutReduction{
     .calculator = 973, .signature = 976, .close = 984};
 
 constexpr RadiationSteps kWithReduction{
-    .entry = 988, .pi = 1019, .earthRadius = 1020, .readHead = 1021, .header = 1022,
+    .pi = 1019, .earthRadius = 1020, .readHead = 1021, .header = 1022,
     .stationLoop = 1028, .readStation = 1029, .pointLoop = 1031, .readPoint = 1032,
     .toRadians = 1033, .bearing = 1036, .horizontalDistance = 1038, .provisional = 1039,
     .ellipsoid = 1045, .plane = 1049, .reduced = 1053, .toGrads = 1059, .stationBlanks = 1064,
@@ -260,6 +261,11 @@ void writeRadiationStationBlock(Runtime& run, ReportWriter& w, int first,
 void computeRadiation(Runtime& run, Files& files, const std::string& reportDate, bool reduced) {
     auto radiation = std::make_unique<Radiation>(run, files, reportDate, reduced);
     radiation->compute();
+}
+
+void runRadiation(Session& session, bool reduced) {
+    dialogueScreen(session, reduced ? kRadiationReducedDialogue : kRadiationDialogue);
+    computeRadiation(session.run, session.files, session.reportDate, reduced);
 }
 
 }  // namespace topo

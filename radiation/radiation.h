@@ -34,8 +34,9 @@ void readRadiationStation(FieldReader& in, RadiationStation& station);
 void writeRadiationStationBlock(Runtime& run, ReportWriter& out, int first,
                                 const RadiationStation& station);
 
-// Menu keys 4 (reduced = false) and 5 (reduced = true): from the landing step to the closing of
-// the files; the caller goes on to the end of the run.
+// Menu keys 4 (reduced = false) and 5 (reduced = true), once the menu has landed on the first
+// step: the dialogue, then the computation to the closing of the files; the caller goes on to
+// the end of the run.
 void runRadiation(Session& session, bool reduced);
 
 // The computation after its dialogue, on files already opened (1 input, 2 report, 3 list).

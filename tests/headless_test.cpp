@@ -2,6 +2,8 @@
 // standard error, every ending with exit code 0.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 
 #include "support/child_process.h"
@@ -51,7 +53,10 @@ TEST(HeadlessTest, ErrorDialogGoesToStandardErrorAndTakesItsAnswerFromTheInput) 
         std::filesystem::remove(dir / "out.txt");
         const ChildExit r = runChild(kProgram, keys + c.answer);
         EXPECT_EQ(r.code, 0) << c.answer;
-        EXPECT_EQ(r.err, kMissingFileBox) << c.answer;
+        // After Yes the next box (the first read of the missing file) meets the end of the
+        // input, which ends the run as the close box does.
+        EXPECT_EQ(r.err.substr(0, std::strlen(kMissingFileBox)), kMissingFileBox) << c.answer;
+        EXPECT_EQ(r.err.size() > std::strlen(kMissingFileBox), c.reportCreated) << c.answer;
         EXPECT_EQ(std::filesystem::exists(dir / "out.txt"), c.reportCreated) << c.answer;
     }
 }

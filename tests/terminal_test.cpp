@@ -151,6 +151,13 @@ TEST(TerminalTest, ErrorDialogIsABoxOverTheScreen) {
         EXPECT_EQ(s.row(2), "                           ORIENTACAO DE GIRO") << "the screen under";
         if (yes) {
             p.send("\r");  // Yes has the focus first
+            // The computation goes on without its input file: every read of it fails.
+            for (const char* line : {"Line: 88 (in main module)", "Line: 133 (in main module)",
+                                     "Line: 134 (in main module)"}) {
+                ASSERT_TRUE(p.waitFor([&](const VtScreen& v) { return shows(v, line); }))
+                    << line;
+                p.send("\r");
+            }
             ASSERT_TRUE(p.waitFor(showsEnd));
             for (int r = 1; r < 25; ++r) EXPECT_EQ(s.row(r), "") << "the box is gone: " << r;
             p.send(kUp);  // a key without a character ends the run too
