@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "support/program_runner.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -13,10 +14,11 @@ namespace topo {
 namespace {
 
 using testing::readAll;
+using testing::runProgram;
 using testing::ScriptedDialogs;
 using testing::TempDir;
 
-constexpr const char* kDate = "14-12-2026";
+constexpr const char* kDate = "07-03-2021";  // the date the whole runs see too
 
 struct Outcome {
     std::string report;
@@ -257,6 +259,47 @@ TEST(Radiation, MissingInputGives52AtEveryReadAndTheReportStillHasItsFixedLines)
               "                         Topografia \r\n\r\n            Levantamento de:"
               "              \r\n\r\n\r\n" +
                   signature("", ""));
+}
+
+TEST(RadiationWholeRun, KeysFourAndFiveFromTheMenu) {
+    TempDir dir;
+    const std::string in = dir.write("in.txt", fixture("two-stations.txt"));
+    const auto r4 = runProgram("4" + in + "\r" + dir / "rel4.txt" + "\r");
+    EXPECT_TRUE(r4.errors.empty());
+    EXPECT_TRUE(r4.endOfRun());
+    EXPECT_EQ(readAll(dir / "rel4.txt"), fixture("two-stations-key4-report.txt"));
+
+    const auto r5 =
+        runProgram("5" + in + "\r" + dir / "rel5.txt" + "\r" + dir / "xyz.txt" + "\r");
+    EXPECT_TRUE(r5.errors.empty());
+    EXPECT_TRUE(r5.endOfRun());
+    EXPECT_EQ(readAll(dir / "rel5.txt"), fixture("two-stations-key5-report.txt"));
+    EXPECT_EQ(readAll(dir / "xyz.txt"), fixture("two-stations-key5-coordinates.txt"));
+}
+
+TEST(RadiationWholeRun, CoordinateListThatCannotBeCreated) {
+    TempDir dir;
+    const std::string in = dir.write("in.txt", fixture("two-stations.txt"));
+    const auto r = runProgram("5" + in + "\r" + dir / "rel.txt" + "\r" + dir / "nowhere/xyz.txt" +
+                              "\r");
+    EXPECT_EQ(r.errors, (std::vector<std::string>{"76@1014", "52@1099", "52@1099", "52@1099",
+                                                  "52@1099", "52@1099"}));
+    EXPECT_TRUE(r.endOfRun());
+    EXPECT_EQ(readAll(dir / "rel.txt"), fixture("two-stations-key5-report.txt"));
+}
+
+TEST(RadiationWholeRun, NoAtAnErrorEndsTheRunAndKeepsWhatWasWritten) {
+    TempDir dir;
+    const std::string in = dir.write(
+        "in.txt", "T,1\r\nE,100,200,50,0,1.5,1\r\nA,0,0,10,1.5\r\nAna\r\nRui\r\n");
+    const auto r = runProgram(
+        "5" + in + "\r" + dir / "rel.txt" + "\r" + dir / "xyz.txt" + "\r", {false});
+    EXPECT_EQ(r.errors, std::vector<std::string>{"5@1097"});
+    EXPECT_FALSE(r.endOfRun());
+    const std::string report = readAll(dir / "rel.txt");
+    EXPECT_EQ(report.substr(report.size() - 34), "\r\n" + std::string(29, ' ') + "N= ")
+        << "the report keeps every line up to the failing field";
+    EXPECT_EQ(readAll(dir / "xyz.txt"), "") << "step 1099 never ran";
 }
 
 }  // namespace
