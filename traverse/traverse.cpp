@@ -39,13 +39,15 @@ struct TraverseSteps {
     int compensated;          // 263 / 601: station 1 +0; loop +1: station i +2
     int altimetricTolerance;  // 268 / 606
     int ellipsoid;            // - / 610: loop; the ellipsoid distance at +1
-    int start;                // 276 / 616: M, P of station 1; loop +2: bearing to radians +3,
-                              //   key 3's provisional M, P at +4, +5
-    int plane;                // - / 628: sum +0; loop +1: plane distance +2, sum +3
-    int incrementSums;        // 272 / 636: four sums set to 0
-    int increments;           // 281 / 640: loop; M +1, sum +2, abs +3, P +4, sum +5, abs +6
-    int closures;             // 291 / 650: vertex differences +0, +1; closures +2, +3; linear +5;
-                   //   relative +6; factors +8, +9; loop +11: +12, +13; loop +15: +16, +17
+    // 276 / 616: M, P of station 1; loop +2: bearing to radians +3, key 3's provisional M, P
+    // at +4, +5
+    int start;
+    int plane;          // - / 628: sum +0; loop +1: plane distance +2, sum +3
+    int incrementSums;  // 272 / 636: four sums set to 0
+    int increments;     // 281 / 640: loop; M +1, sum +2, abs +3, P +4, sum +5, abs +6
+    // 291 / 650: vertex differences +0, +1; closures +2, +3; linear +5; relative +6;
+    // factors +8, +9; loop +11: +12, +13; loop +15: +16, +17
+    int closures;
     int toGrads;           // 313 / 672: station 1 +0; loop +1: +2, +3; last +5; loop +7: +8
     int angularTolerance;  // 326 / 685
 
@@ -60,9 +62,9 @@ struct TraverseSteps {
     int bearingTable;     // 415 / 794: title, underline +1, blank +2, row loop +3
     int angular;          // 426 / 805: blank, closure +1, +2, tolerance +3, +4
     int angularBlanks;    // 431 / 814
-    int heightTable;      // 436 / 819: title, underline +1, blank +2, heads +3, blank +4,
-                          //   loop +5, blank +13, altimetric +14 to +17, blanks +18, +19,
-                          //   closure in M +20, +21, in P +22, +23
+    // 436 / 819: title, underline +1, blank +2, heads +3, blank +4, loop +5, blank +13,
+    // altimetric +14 to +17, blanks +18, +19, closure in M +20, +21, in P +22, +23
+    int heightTable;
     int linear;           // - / 844: closure +0, +1; tolerance computed +3; written +4, +5
     int relativeLabel;    // 460 / 851
     int relative;         // 461 / 852
@@ -72,101 +74,37 @@ struct TraverseSteps {
     int close;            // 487 / 879
 };
 
-constexpr TraverseSteps kWithoutReduction{.pi = 177,
-                                          .readHead = 189,
-                                          .readLoop = 193,
-                                          .readLast = 197,
-                                          .firstBearing = 203,
-                                          .firstWraps = {204, 0},
-                                          .bearingLoop = 205,
-                                          .closure = 211,
-                                          .foldAbove400 = {212, 0},
-                                          .foldAbove200 = 212,
-                                          .foldNegative = 213,
-                                          .foldLimit = 380,
-                                          .correction = 215,
-                                          .correctionLoop = 218,
-                                          .zenith = 224,
-                                          .sides = 237,
-                                          .heights = 247,
-                                          .altimetric = 257,
-                                          .compensated = 263,
-                                          .altimetricTolerance = 268,
-                                          .ellipsoid = 0,
-                                          .start = 276,
-                                          .plane = 0,
-                                          .incrementSums = 272,
-                                          .increments = 281,
-                                          .closures = 291,
-                                          .toGrads = 313,
-                                          .angularTolerance = 326,
-                                          .header = 330,
-                                          .vertices = 337,
-                                          .observationHead = 351,
-                                          .observationLoop = 365,
-                                          .observationLast = 383,
-                                          .firstSideTable = 396,
-                                          .planeSideTable = 0,
-                                          .length = 407,
-                                          .bearingTable = 415,
-                                          .angular = 426,
-                                          .angularBlanks = 431,
-                                          .heightTable = 436,
-                                          .linear = 0,
-                                          .relativeLabel = 460,
-                                          .relative = 461,
-                                          .relativeBlanks = 462,
-                                          .coordinateTable = 467,
-                                          .signature = 479,
-                                          .close = 487};
+// clang-format off
+constexpr TraverseSteps kWithoutReduction{
+    .pi = 177, .readHead = 189, .readLoop = 193, .readLast = 197,
+    .firstBearing = 203, .firstWraps = {204, 0}, .bearingLoop = 205, .closure = 211,
+    .foldAbove400 = {212, 0}, .foldAbove200 = 212, .foldNegative = 213, .foldLimit = 380,
+    .correction = 215, .correctionLoop = 218,
+    .zenith = 224, .sides = 237, .heights = 247, .altimetric = 257, .compensated = 263,
+    .altimetricTolerance = 268, .ellipsoid = 0, .start = 276, .plane = 0, .incrementSums = 272,
+    .increments = 281, .closures = 291, .toGrads = 313, .angularTolerance = 326,
+    .header = 330, .vertices = 337, .observationHead = 351, .observationLoop = 365,
+    .observationLast = 383,
+    .firstSideTable = 396, .planeSideTable = 0, .length = 407, .bearingTable = 415,
+    .angular = 426, .angularBlanks = 431, .heightTable = 436, .linear = 0, .relativeLabel = 460,
+    .relative = 461, .relativeBlanks = 462, .coordinateTable = 467, .signature = 479,
+    .close = 487};
 
-constexpr TraverseSteps kWithReduction{.pi = 513,
-                                       .readHead = 526,
-                                       .readLoop = 530,
-                                       .readLast = 534,
-                                       .firstBearing = 539,
-                                       .firstWraps = {540, 541},
-                                       .bearingLoop = 542,
-                                       .closure = 548,
-                                       .foldAbove400 = {549, 550},
-                                       .foldAbove200 = 551,
-                                       .foldNegative = 552,
-                                       .foldLimit = 390,
-                                       .correction = 553,
-                                       .correctionLoop = 556,
-                                       .zenith = 562,
-                                       .sides = 575,
-                                       .heights = 585,
-                                       .altimetric = 595,
-                                       .compensated = 601,
-                                       .altimetricTolerance = 606,
-                                       .ellipsoid = 610,
-                                       .start = 616,
-                                       .plane = 628,
-                                       .incrementSums = 636,
-                                       .increments = 640,
-                                       .closures = 650,
-                                       .toGrads = 672,
-                                       .angularTolerance = 685,
-                                       .header = 693,
-                                       .vertices = 700,
-                                       .observationHead = 714,
-                                       .observationLoop = 728,
-                                       .observationLast = 746,
-                                       .firstSideTable = 759,
-                                       .planeSideTable = 773,
-                                       .length = 786,
-                                       .bearingTable = 794,
-                                       .angular = 805,
-                                       .angularBlanks = 814,
-                                       .heightTable = 819,
-                                       .linear = 844,
-                                       .relativeLabel = 851,
-                                       .relative = 852,
-                                       .relativeBlanks = 854,
-                                       .coordinateTable = 859,
-                                       .signature = 871,
-                                       .close = 879};
+constexpr TraverseSteps kWithReduction{
+    .pi = 513, .readHead = 526, .readLoop = 530, .readLast = 534,
+    .firstBearing = 539, .firstWraps = {540, 541}, .bearingLoop = 542, .closure = 548,
+    .foldAbove400 = {549, 550}, .foldAbove200 = 551, .foldNegative = 552, .foldLimit = 390,
+    .correction = 553, .correctionLoop = 556,
+    .zenith = 562, .sides = 575, .heights = 585, .altimetric = 595, .compensated = 601,
+    .altimetricTolerance = 606, .ellipsoid = 610, .start = 616, .plane = 628, .incrementSums = 636,
+    .increments = 640, .closures = 650, .toGrads = 672, .angularTolerance = 685,
+    .header = 693, .vertices = 700, .observationHead = 714, .observationLoop = 728,
+    .observationLast = 746,
+    .firstSideTable = 759, .planeSideTable = 773, .length = 786, .bearingTable = 794,
+    .angular = 805, .angularBlanks = 814, .heightTable = 819, .linear = 844, .relativeLabel = 851,
+    .relative = 852, .relativeBlanks = 854, .coordinateTable = 859, .signature = 871,
+    .close = 879};
+// clang-format on
 
 constexpr int kInput = 1;
 constexpr int kReport = 2;
@@ -240,7 +178,7 @@ class Traverse {
     void writeSightingRow(int first, SightingTable& t, double i, double sighted);
     void writeObservations();
     void writeSideTable(int loop, StationTable& value, std::string_view templ);
-    void writeClosureLine(int label, int labelColumn, std::string_view text, int valueColumn);
+    void writeClosureLabel(int label, int labelColumn, std::string_view text, int valueColumn);
     void writeSidesAndBearings();
     void writeHeightsAndClosures();
     void writeCoordinates();
@@ -758,8 +696,8 @@ void Traverse::writeSideTable(int loop, StationTable& value, std::string_view te
 }
 
 // The label step of a ClosureLine: the label from its column, then the tab to the value.
-void Traverse::writeClosureLine(int label, int labelColumn, std::string_view text,
-                                int valueColumn) {
+void Traverse::writeClosureLabel(int label, int labelColumn, std::string_view text,
+                                 int valueColumn) {
     run_.step(label, [&] { w_.part(kReport, tab(labelColumn), text, tab(valueColumn)); });
 }
 
@@ -793,7 +731,7 @@ void Traverse::writeSidesAndBearings() {
     const int l = s_.length;
     const double traverseLength = reduced_ ? planeDistanceSum_ : sideLengthSum_;
     run.step(l, [&] { w.blank(kReport); });
-    writeClosureLine(l + 1, 22, "DESENVOLVIMENTO=", 40);
+    writeClosureLabel(l + 1, 22, "DESENVOLVIMENTO=", 40);
     run.step(l + 2, [&] { w.line(kReport, pic(traverseLength, "######.###")); });
     run.step(l + 3, [&] { w.blank(kReport); });
     run.step(l + 4, [&] { w.blank(kReport); });
@@ -807,9 +745,9 @@ void Traverse::writeSidesAndBearings() {
     const int a = s_.angular;
     const double n = this->n();
     run.step(a, [&] { w.blank(kReport); });
-    writeClosureLine(a + 1, 32, "ERRO DE FECHO ANGULAR=", 55);
+    writeClosureLabel(a + 1, 32, "ERRO DE FECHO ANGULAR=", 55);
     run.step(a + 2, [&] { w.line(kReport, pic(sideBearing_[n], "#.####")); });
-    writeClosureLine(a + 3, 32, "TOLERANCIA ANGULAR   =", 55);
+    writeClosureLabel(a + 3, 32, "TOLERANCIA ANGULAR   =", 55);
     run.step(a + 4, [&] { w.line(kReport, pic(angularTolerance_, "#.####")); });
     run.step(s_.angularBlanks, [&] { w.blank(kReport); });
     run.step(s_.angularBlanks + 1, [&] { w.blank(kReport); });
@@ -844,31 +782,31 @@ void Traverse::writeHeightsAndClosures() {
         run.step(r + 6, [&] { w.line(kReport, pic(meanHeightDifference_[i], kHeight)); });
     });
     run.step(h + 13, [&] { w.blank(kReport); });
-    writeClosureLine(h + 14, 32, "ERRO DE FECHO ALTIMETRICO=", 59);
+    writeClosureLabel(h + 14, 32, "ERRO DE FECHO ALTIMETRICO=", 59);
     run.step(h + 15, [&] { w.line(kReport, pic(altimetricClosure_, kClosure)); });
-    writeClosureLine(h + 16, 32, "TOLERANCIA ALTIMETRICA   =", 59);
+    writeClosureLabel(h + 16, 32, "TOLERANCIA ALTIMETRICA   =", 59);
     run.step(h + 17, [&] { w.line(kReport, pic(altimetricTolerance_, kClosure)); });
     run.step(h + 18, [&] { w.blank(kReport); });
     run.step(h + 19, [&] { w.blank(kReport); });
-    writeClosureLine(h + 20, 32, "ERRO DE FECHO EM  M      =", 59);
+    writeClosureLabel(h + 20, 32, "ERRO DE FECHO EM  M      =", 59);
     run.step(h + 21, [&] { w.line(kReport, pic(closureM_, kClosure)); });
-    writeClosureLine(h + 22, 32, "ERRO DE FECHO EM  P      =", 59);
+    writeClosureLabel(h + 22, 32, "ERRO DE FECHO EM  P      =", 59);
     run.step(h + 23, [&] { w.line(kReport, pic(closureP_, kClosure)); });
 
     if (reduced_) {
         const int l = s_.linear;
-        writeClosureLine(l, 32, "ERRO DE FECHO LINEAR     =", 59);
+        writeClosureLabel(l, 32, "ERRO DE FECHO LINEAR     =", 59);
         run.step(l + 1, [&] { w.line(kReport, pic(linearClosure_, kClosure)); });
         run.step(l + 3, [&] {
             linearTolerance_ =
                 toSingle(kLinearToleranceFactor * squareRoot(run_, planeDistanceSum_) +
                          kLinearToleranceBase);
         });
-        writeClosureLine(l + 4, 32, "TOLERANCIA LINEAR   =", 59);
+        writeClosureLabel(l + 4, 32, "TOLERANCIA LINEAR   =", 59);
         run.step(l + 5, [&] { w.line(kReport, pic(linearTolerance_, kClosure)); });
-        writeClosureLine(s_.relativeLabel, 32, "PRECISAO RELATIVA        =1/", 61);
+        writeClosureLabel(s_.relativeLabel, 32, "PRECISAO RELATIVA        =1/", 61);
     } else {
-        writeClosureLine(s_.relativeLabel, 32, "ERRO DE FECHO            =1/", 61);
+        writeClosureLabel(s_.relativeLabel, 32, "ERRO DE FECHO            =1/", 61);
     }
     run.step(s_.relative, [&] { w.line(kReport, pic(relativeClosure_, "#########")); });
     run.step(s_.relativeBlanks, [&] { w.blank(kReport); });
