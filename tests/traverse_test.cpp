@@ -265,8 +265,9 @@ TEST(Traverse, ZeroSlopeDistanceCountsAsAbsent) {
         (std::vector<std::string>{sideRow("A", "B", " 100.000"), sideRow("B", "C", " 200.000"),
                                   sideRow("C", "D", "   0.000"), ""}));
     EXPECT_TRUE(hasLine(o.report, std::string(21, ' ') + "DESENVOLVIMENTO=     300.000"));
-    // Heights: sides 1 and 2 level, side 3 rises 0.1; the closure of 0.05 goes to sides 1 and 2
-    // by their lengths (m, then the compensated height), side 3 keeps its 0.1.
+    // Heights: sides 1 and 2 level, side 3 rises 0.1; the closure of 0.05 is taken off sides 1
+    // and 2 in proportion to their lengths (B at 99.983, C at 99.950), and side 3, of length 0,
+    // keeps its 0.1 up to D.
     EXPECT_TRUE(hasLine(o.report, closureLine("ERRO DE FECHO ALTIMETRICO=", 59, " 0.0500")));
     const std::vector<std::string> rows =
         section(o.report, "    A              ", "    D              ");
