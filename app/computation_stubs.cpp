@@ -5,10 +5,6 @@
 
 namespace topo {
 
-void runTraverse(Session& s, bool reduced) {
-    dialogueScreen(s, reduced ? kTraverseReducedDialogue : kTraverseDialogue);
-}
-
 void runTacheometry(Session& s) {
     dialogueScreen(s, kTacheometryDialogue);
 }

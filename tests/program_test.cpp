@@ -222,7 +222,8 @@ TEST(DialogueScreenTest, OpeningErrorsCarryTheirComputationsStepNumbers) {
     const std::string in = dir.write("in.txt", "x");
     const std::string nowhere = dir / "nowhere/out.txt";
     const ProgramRun r2 = runProgram("2" + in + "\r" + nowhere + "\r");
-    EXPECT_EQ(r2.errors, std::vector<std::string>{"76@186"});
+    ASSERT_FALSE(r2.errors.empty());
+    EXPECT_EQ(r2.errors.front(), "76@186");
     const ProgramRun r5 =
         runProgram("5" + dir / "none.txt" + "\r" + nowhere + "\r" + nowhere + "\r");
     ASSERT_GE(r5.errors.size(), 3u);

@@ -174,10 +174,11 @@ TEST(TerminalTest, ErrorDialogIsABoxOverTheScreen) {
 
 TEST(TerminalTest, KeysOfALineInputAndNamesInUnicode) {
     TempDir dir;
-    const std::string in = dir.write("in.txt", "");
+    // A radiation of no stations: a run that raises no error.
+    const std::string in = dir.write("in.txt", "T,0\r\nAna\r\nRui\r\n");
     PtyProcess p(kProgram);
     ASSERT_TRUE(p.waitFor(showsMenu));
-    choose(p, '2');
+    choose(p, '4');
     typeAt(p, 4, kInputPrompt, in);
     p.send("\r");
     // Keys without a character do nothing while a name is typed; "í" arrives as UTF-8, is

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string_view>
 
+#include "common/dialogue.h"
 #include "common/field_reader.h"
 #include "common/report_line.h"
 #include "common/report_writer.h"
+#include "common/session.h"
 #include "common/survey.h"
 #include "common/table.h"
 
@@ -846,6 +848,11 @@ void Traverse::writeCoordinates() {
 void computeTraverse(Runtime& run, Files& files, const std::string& reportDate, bool reduced) {
     auto traverse = std::make_unique<Traverse>(run, files, reportDate, reduced);
     traverse->compute();
+}
+
+void runTraverse(Session& session, bool reduced) {
+    dialogueScreen(session, reduced ? kTraverseReducedDialogue : kTraverseDialogue);
+    computeTraverse(session.run, session.files, session.reportDate, reduced);
 }
 
 }  // namespace topo

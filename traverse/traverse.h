@@ -11,6 +11,8 @@
 
 namespace topo {
 
+struct Session;
+
 // One fixed end of a traverse: plane coordinates, height, and the orientation constant of its
 // horizontal circle (grads).
 struct KnownVertex {
@@ -26,5 +28,9 @@ struct KnownVertex {
 // computes, writes the whole report and closes the files; the caller goes on to the end of the
 // run. Errors go through the runtime's error dialog; the computation always runs to its end.
 void computeTraverse(Runtime& run, Files& files, const std::string& reportDate, bool reduced);
+
+// Menu keys 2 and 3, once the menu has landed on the first step: the dialogue, then the
+// computation; the caller goes on to the end of the run.
+void runTraverse(Session& session, bool reduced);
 
 }  // namespace topo
