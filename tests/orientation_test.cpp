@@ -8,40 +8,32 @@
 
 #include "common/files.h"
 #include "common/runtime.h"
+#include "support/computation_run.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 namespace topo {
 namespace {
 
+using testing::ComputationRun;
 using testing::readAll;
+using testing::reportLines;
+using testing::runOnInput;
 using testing::ScriptedDialogs;
 using testing::TempDir;
 
 constexpr const char* kDate = "14-12-2026";
 
-struct Outcome {
-    std::string report;
-    std::vector<std::string> errors;  // "number@step", in the order the dialogs showed them
-};
+using Outcome = ComputationRun;
 
-// Runs the computation after its dialogue on an input file of the given bytes; every dialog is
-// answered Yes.
+// The computation after its dialogue on an input file of the given bytes.
 Outcome orient(const std::string& input) {
-    TempDir dir;
-    ScriptedDialogs dialogs;
-    Runtime run(dialogs);
-    Files files(run);
-    files.openForInput(dir.write("in.txt", input), 1);
-    files.openForOutput(dir / "rel.txt", 2);
-    computeOrientation(run, files, kDate);
-    files.closeAll();
-    return {readAll(dir / "rel.txt"), dialogs.errors()};
+    return runOnInput(input, [](Runtime& run, Files& files) {
+        computeOrientation(run, files, kDate);
+    });
 }
 
-std::string fixture(const std::string& name) {
-    return readAll(std::string(TOPO_FIXTURES) + "/orientation/" + name);
-}
+std::string fixture(const std::string& name) { return testing::fixture("orientation/" + name); }
 
 std::string sp(size_t n) { return std::string(n, ' '); }
 

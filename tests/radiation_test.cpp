@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "support/computation_run.h"
 #include "support/program_runner.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -13,52 +14,31 @@
 namespace topo {
 namespace {
 
+using testing::ComputationRun;
 using testing::readAll;
+using testing::reportLines;
+using testing::runOnInput;
 using testing::runProgram;
 using testing::ScriptedDialogs;
 using testing::TempDir;
 
 constexpr const char* kDate = "07-03-2021";  // the date the whole runs see too
 
-struct Outcome {
-    std::string report;
-    std::string coordinates;
-    std::vector<std::string> errors;  // "number@step", in the order the dialogs showed them
-};
+using Outcome = ComputationRun;
 
-// Runs the computation after its dialogue, on an input file of the given bytes; the dialogs
-// are answered Yes. Without a coordinate list (listOpens false) file 3 stays closed.
+// The computation after its dialogue on an input file of the given bytes; without a coordinate
+// list (listOpens false) file 3 stays closed.
 Outcome radiate(const std::string& input, bool reduced, bool listOpens = true) {
-    TempDir dir;
-    ScriptedDialogs dialogs;
-    Runtime run(dialogs);
-    Files files(run);
-    files.openForInput(dir.write("in.txt", input), 1);
-    files.openForOutput(dir / "rel.txt", 2);
-    if (reduced && listOpens) files.openForOutput(dir / "xyz.txt", 3);
-    computeRadiation(run, files, kDate, reduced);
-    files.closeAll();
-    return {readAll(dir / "rel.txt"), reduced ? readAll(dir / "xyz.txt") : "", dialogs.errors()};
+    return runOnInput(
+        input, [&](Runtime& run, Files& files) { computeRadiation(run, files, kDate, reduced); },
+        reduced && listOpens);
 }
 
-std::string fixture(const std::string& name) {
-    return readAll(std::string(TOPO_FIXTURES) + "/radiation/" + name);
-}
-
-// The lines of a report (without their CR LF).
-std::vector<std::string> lines(const std::string& report) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        out.push_back(report.substr(start, end - start));
-    }
-    if (start < report.size()) out.push_back(report.substr(start));
-    return out;
-}
+std::string fixture(const std::string& name) { return testing::fixture("radiation/" + name); }
 
 // The M, P and N fields of the last point of a report.
 std::vector<std::string> lastPoint(const std::string& report) {
-    std::vector<std::string> all = lines(report);
+    std::vector<std::string> all = reportLines(report);
     std::vector<std::string> fields;
     for (size_t i = all.size() - 10; i < all.size(); ++i) {
         const std::string& l = all[i];
@@ -176,16 +156,16 @@ TEST(Radiation, SecondStationOverwritesOnlyItsOwnEntries) {
         "E2,0,0,0,0,0,1\r\nD,0,100,40,0\r\n"
         "Ana\r\nRui\r\n",
         true);
-    const std::vector<std::string> l = lines(o.report);
+    const std::vector<std::string> l = reportLines(o.report);
     std::vector<std::string> names;
     for (const std::string& line : l) {
         if (line.rfind("    ** ", 0) == 0 || line.rfind("                 Irradiacao em: ", 0) == 0)
             names.push_back(line.substr(line.rfind(' ') + 1));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"E1", "A", "B", "C", "E2", "D"}));
-    EXPECT_EQ(lines(o.coordinates).size(), 4u);
+    EXPECT_EQ(reportLines(o.coordinates).size(), 4u);
     EXPECT_EQ(o.coordinates.substr(0, 1), "A");
-    EXPECT_EQ(lines(o.coordinates)[3].substr(0, 1), "D");
+    EXPECT_EQ(reportLines(o.coordinates)[3].substr(0, 1), "D");
 }
 
 TEST(Radiation, WideFieldsPushTheFollowingTab) {

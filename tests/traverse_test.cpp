@@ -8,51 +8,32 @@
 #include <vector>
 
 #include "common/files.h"
+#include "support/computation_run.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 namespace topo {
 namespace {
 
+using testing::ComputationRun;
 using testing::readAll;
+using testing::reportLines;
+using testing::runOnInput;
 using testing::ScriptedDialogs;
 using testing::TempDir;
 
 constexpr const char* kDate = "14-12-2026";
 
-struct Outcome {
-    std::string report;
-    std::vector<std::string> errors;  // "number@step", in the order the dialogs showed them
-};
+using Outcome = ComputationRun;
 
-// Runs the computation after its dialogue on an input file of the given bytes; the dialogs
-// are answered Yes.
+// The computation after its dialogue on an input file of the given bytes.
 Outcome traverse(const std::string& input, bool reduced) {
-    TempDir dir;
-    ScriptedDialogs dialogs;
-    Runtime run(dialogs);
-    Files files(run);
-    files.openForInput(dir.write("in.txt", input), 1);
-    files.openForOutput(dir / "rel.txt", 2);
-    computeTraverse(run, files, kDate, reduced);
-    files.closeAll();
-    return {readAll(dir / "rel.txt"), dialogs.errors()};
+    return runOnInput(input, [&](Runtime& run, Files& files) {
+        computeTraverse(run, files, kDate, reduced);
+    });
 }
 
-std::string fixture(const std::string& name) {
-    return readAll(std::string(TOPO_FIXTURES) + "/traverse/" + name);
-}
-
-// The lines of a report (without their CR LF).
-std::vector<std::string> lines(const std::string& report) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        out.push_back(report.substr(start, end - start));
-    }
-    if (start < report.size()) out.push_back(report.substr(start));
-    return out;
-}
+std::string fixture(const std::string& name) { return testing::fixture("traverse/" + name); }
 
 // The readings of one sighting; by default a level sight of 100 m between equal heights.
 struct Sight {
@@ -101,7 +82,7 @@ std::string traverseFile(const std::string& count, const KnownVertex& start, con
 }
 
 bool hasLine(const std::string& report, const std::string& line) {
-    for (const std::string& l : lines(report)) {
+    for (const std::string& l : reportLines(report)) {
         if (l == line) return true;
     }
     return false;
@@ -113,7 +94,7 @@ std::vector<std::string> section(const std::string& report, const std::string& h
                                  const std::string& stop) {
     std::vector<std::string> out;
     bool inside = false;
-    for (const std::string& l : lines(report)) {
+    for (const std::string& l : reportLines(report)) {
         if (!inside && l.rfind(head, 0) == 0) inside = true;
         if (inside && l.rfind(stop, 0) == 0 && !out.empty()) break;
         if (inside) out.push_back(l);
@@ -454,7 +435,7 @@ TEST(Traverse, FractionalStationCountIsUsedAsItStands) {
                                                   "5@474", "5@474"}));
     // The coordinate table stops at entry 5, the empty one; its Cv field fails and the first
     // blank line of the signature ends its line.
-    const std::vector<std::string> all = lines(o.report);
+    const std::vector<std::string> all = reportLines(o.report);
     EXPECT_EQ(all[all.size() - 8].substr(0, 20), "    D" + std::string(15, ' '));
     EXPECT_EQ(all[all.size() - 7].substr(0, 20), std::string(20, ' '));
     EXPECT_EQ(all[all.size() - 6], "");

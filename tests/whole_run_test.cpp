@@ -4,20 +4,18 @@
 
 #include <string>
 
+#include "support/computation_run.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
 namespace topo {
 namespace {
 
+using testing::fixture;
 using testing::kTestReportDate;
 using testing::readAll;
 using testing::runProgram;
 using testing::TempDir;
-
-std::string fixture(const std::string& name) {
-    return readAll(std::string(TOPO_FIXTURES) + "/" + name);
-}
 
 // A checked report with its date line written for the date the whole runs see.
 std::string withRunDate(std::string report, const std::string& date) {

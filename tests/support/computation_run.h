@@ -1,0 +1,57 @@
+// Runs a computation after its dialogue on an input file of given bytes, with its files opened
+// directly, and gives back what it wrote and the error dialogs it showed; helpers for reading
+// reports and fixtures.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/runtime.h"
+#include "scripted_dialogs.h"
+#include "temp_dir.h"
+
+namespace topo::testing {
+
+struct ComputationRun {
+    std::string report;               ///< file 2
+    std::string coordinates;          ///< file 3, when it was opened
+    std::vector<std::string> errors;  ///< "number@step", in the order the dialogs showed them
+};
+
+// Opens the input as file 1, a report as file 2 and, with coordinateList, a list as file 3,
+// then runs compute; every dialog is answered Yes.
+inline ComputationRun runOnInput(const std::string& input,
+                                 const std::function<void(Runtime&, Files&)>& compute,
+                                 bool coordinateList = false) {
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    Runtime run(dialogs);
+    Files files(run);
+    files.openForInput(dir.write("in.txt", input), 1);
+    files.openForOutput(dir / "rel.txt", 2);
+    if (coordinateList) files.openForOutput(dir / "xyz.txt", 3);
+    compute(run, files);
+    files.closeAll();
+    return {readAll(dir / "rel.txt"), coordinateList ? readAll(dir / "xyz.txt") : "",
+            dialogs.errors()};
+}
+
+// The bytes of a fixture, by its path under tests/fixtures.
+inline std::string fixture(const std::string& path) {
+    return readAll(std::string(TOPO_FIXTURES) + "/" + path);
+}
+
+// The lines of a report, without their CR LF; a last line without one is kept.
+inline std::vector<std::string> reportLines(const std::string& report) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        out.push_back(report.substr(start, end - start));
+    }
+    if (start < report.size()) out.push_back(report.substr(start));
+    return out;
+}
+
+}  // namespace topo::testing
