@@ -37,16 +37,10 @@ std::string fixture(const std::string& name) { return testing::fixture("orientat
 
 std::string sp(size_t n) { return std::string(n, ' '); }
 
-const std::string kHeader =
-    "                         Topografia \r\n"
-    "\r\n"
-    "            Levantamento de:              T\r\n"
-    "\r\n"
-    "\r\n";
+const std::string kHeader = testing::reportHeader("T");
 
 std::string signature(const std::string& observer, const std::string& calculator) {
-    return "\r\n\r\n         Observado por:" + observer + "\r\n\r\n         Calculado por:" +
-           calculator + "\r\n\r\n" + sp(44) + "TAVO:" + kDate + "\r\n";
+    return testing::signatureBlock(observer, calculator, kDate);
 }
 
 std::string heading(const std::string& station) {

@@ -54,16 +54,10 @@ std::string oneStation(const std::string& station, const std::string& point) {
     return "T,1\r\n" + station + ",1\r\n" + point + "\r\nObs\r\nCalc\r\n";
 }
 
-const std::string kHeader =
-    "                         Topografia \r\n"
-    "\r\n"
-    "            Levantamento de:              T\r\n"
-    "\r\n"
-    "\r\n";
+const std::string kHeader = testing::reportHeader("T");
 
 std::string signature(const std::string& observer, const std::string& calculator) {
-    return "\r\n\r\n         Observado por:" + observer + "\r\n\r\n         Calculado por:" +
-           calculator + "\r\n\r\n" + std::string(44, ' ') + "TAVO:" + kDate + "\r\n";
+    return testing::signatureBlock(observer, calculator, kDate);
 }
 
 TEST(Radiation, TwoStationsWithoutReductionMatchTheCheckedReport) {

@@ -385,10 +385,7 @@ TEST(Traverse, MissingInputGives52AtEveryReadAndTheReportKeepsItsFixedLines) {
                                         "  0.0000   " + "   0.000     " + "0.000    0.000"));
         // The closure of 0 + 200 is printed; the closure line of the relative closure is cut.
         EXPECT_TRUE(hasLine(report, angularClosure("%200.0000")));
-        const std::string tail =
-            "\r\n\r\n         Observado por:\r\n\r\n         Calculado por:"
-            "\r\n\r\n" +
-            std::string(44, ' ') + "TAVO:" + kDate + "\r\n";
+        const std::string tail = testing::signatureBlock("", "", kDate);
         EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
     }
 }

@@ -54,4 +54,19 @@ inline std::vector<std::string> reportLines(const std::string& report) {
     return out;
 }
 
+// The five opening lines of every report, as written out by hand.
+inline std::string reportHeader(const std::string& title) {
+    return "                         Topografia \r\n"
+           "\r\n"
+           "            Levantamento de:              " +
+           title + "\r\n\r\n\r\n";
+}
+
+// The seven closing lines of every report, as written out by hand.
+inline std::string signatureBlock(const std::string& observer, const std::string& calculator,
+                                  const std::string& date) {
+    return "\r\n\r\n         Observado por:" + observer + "\r\n\r\n         Calculado por:" +
+           calculator + "\r\n\r\n" + std::string(44, ' ') + "TAVO:" + date + "\r\n";
+}
+
 }  // namespace topo::testing
