@@ -9,8 +9,4 @@ void runTraverse(Session& s, bool reduced) {
     dialogueScreen(s, reduced ? kTraverseReducedDialogue : kTraverseDialogue);
 }
 
-void runTacheometry(Session& s) {
-    dialogueScreen(s, kTacheometryDialogue);
-}
-
 }  // namespace topo

@@ -6,10 +6,10 @@
 #include "common/session.h"
 #include "orientation/orientation.h"  // key 1: runOrientation
 #include "radiation/radiation.h"      // keys 4 and 5: runRadiation
+#include "tacheometry/tacheometry.h"  // key 6: runTacheometry
 
 namespace topo {
 
 void runTraverse(Session& s, bool reduced);   ///< keys 2 and 3
-void runTacheometry(Session& s);              ///< key 6
 
 }  // namespace topo
