@@ -6,10 +6,5 @@
 #include "common/session.h"
 #include "orientation/orientation.h"  // key 1: runOrientation
 #include "radiation/radiation.h"      // keys 4 and 5: runRadiation
+#include "tacheometry/tacheometry.h"  // key 6: runTacheometry
 #include "traverse/traverse.h"        // keys 2 and 3: runTraverse
-
-namespace topo {
-
-void runTacheometry(Session& s);              ///< key 6
-
-}  // namespace topo

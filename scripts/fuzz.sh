@@ -28,3 +28,4 @@ fuzz() {
 
 fuzz field_reader_fuzz field_reader
 fuzz orientation_fuzz orientation
+fuzz tacheometry_fuzz tacheometry

@@ -1,0 +1,356 @@
+#include "tacheometry/tacheometry.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "common/files.h"
+#include "common/session.h"
+#include "support/program_runner.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace topo {
+namespace {
+
+using testing::readAll;
+using testing::runProgram;
+using testing::ScriptedDialogs;
+using testing::TempDir;
+
+// The date of the whole-program runs, used for the direct runs too so that one checked report
+// serves both.
+const std::string kDate(testing::kTestReportDate);
+
+// A session of its own for the computation after its dialogue, on files opened directly.
+struct Bench {
+    ScriptedDialogs dialogs;
+    Runtime run{dialogs};
+    TypeAheadBuffer keys;
+    Console console{run, keys};
+    Files files{run};
+    Session session{run, console, files, kDate};
+};
+
+struct Outcome {
+    std::string report;
+    std::vector<std::string> errors;  // "number@step", in the order the dialogs showed them
+    std::uint64_t screenChanges = 0;  // every clearing of the screen is one change
+    ScreenState screen;
+    bool filesLeftOpen = false;
+};
+
+// Runs the computation on an input file of the given bytes, on a screen that shows a line of
+// text in the dialogue's colours; the dialogs are answered Yes.
+Outcome survey(const std::string& input) {
+    TempDir dir;
+    Bench b;
+    b.console.setColours(colour::kBlue, colour::kCyan);
+    b.console.clearScreen();
+    b.console.screenWrite("", {.lineEnd = true});
+    b.console.screenWrite("CLASSICO", {.lineEnd = true});
+    b.files.openForInput(dir.write("in.txt", input), 1);
+    b.files.openForOutput(dir / "rel.txt", 2);
+    const std::uint64_t before = b.console.version();
+    computeTacheometry(b.session);
+    Outcome o;
+    o.screenChanges = b.console.version() - before;
+    o.screen = b.console.snapshot();
+    o.filesLeftOpen = b.files.isOpen(1) && b.files.isOpen(2);
+    b.files.closeAll();
+    o.report = readAll(dir / "rel.txt");
+    o.errors = b.dialogs.errors();
+    return o;
+}
+
+std::string fixture(const std::string& name) {
+    return readAll(std::string(TOPO_FIXTURES) + "/tacheometry/" + name);
+}
+
+// The lines of a report (without their CR LF).
+std::vector<std::string> lines(const std::string& report) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        out.push_back(report.substr(start, end - start));
+    }
+    if (start < report.size()) out.push_back(report.substr(start));
+    return out;
+}
+
+// The rows of the point tables: the lines after a "PONTO" head up to the next blank line.
+std::vector<std::string> rows(const std::string& report) {
+    std::vector<std::string> out;
+    bool inTable = false;
+    for (const std::string& l : lines(report)) {
+        if (l.empty()) inTable = false;
+        if (inTable) out.push_back(l);
+        if (l.find("PONTO") != std::string::npos) inTable = true;
+    }
+    return out;
+}
+
+std::string oneStation(const std::string& codes, const std::string& station,
+                       const std::string& point) {
+    return codes + "\r\nT,1\r\n" + station + ",1\r\n" + point + "\r\nObs\r\nCalc\r\n";
+}
+
+const std::string kHeader =
+    "                         Topografia \r\n"
+    "\r\n"
+    "            Levantamento de:              T\r\n"
+    "\r\n"
+    "\r\n";
+
+const std::string kTableHead = "      PONTO          M             P         N\r\n";
+
+std::string signature(const std::string& observer, const std::string& calculator) {
+    return "\r\n\r\n         Observado por:" + observer +
+           "\r\n\r\n         Calculado por:" + calculator + "\r\n\r\n" + std::string(44, ' ') +
+           "TAVO:" + kDate + "\r\n";
+}
+
+const char* const kFixtures[] = {
+    "two-stations-stadia-zenith",     // zenith angles, direct position, stadia readings
+    "two-stations-distance-inverse",  // zenith angles read in the inverse position, "d"
+    "two-stations-stadia-elevation",  // "v": elevation angles, some below the horizon
+};
+
+TEST(Tacheometry, TwoStationSurveysMatchTheCheckedReports) {
+    for (const std::string name : kFixtures) {
+        const Outcome o = survey(fixture(name + ".txt"));
+        EXPECT_EQ(o.report, fixture(name + "-report.txt")) << name;
+        EXPECT_TRUE(o.errors.empty()) << name;
+        EXPECT_TRUE(o.filesLeftOpen) << "the end of the run closes them: " << name;
+    }
+}
+
+TEST(Tacheometry, KeySixRunsTheWholeProgramToTheEndOfRun) {
+    for (const std::string name : kFixtures) {
+        TempDir dir;
+        const std::string in = dir.write("in.txt", fixture(name + ".txt"));
+        const std::string out = dir / "rel.txt";
+        const testing::ProgramRun r = runProgram("6" + in + "\r" + out + "\r");
+        EXPECT_EQ(readAll(out), fixture(name + "-report.txt")) << name;
+        EXPECT_TRUE(r.errors.empty()) << name;
+        EXPECT_TRUE(r.endOfRun()) << name;
+    }
+}
+
+TEST(Tacheometry, WorkedPoints) {
+    const struct {
+        const char* codes;
+        const char* station;
+        const char* point;
+        const char* row;
+    } cases[] = {
+        // stadia: 100 (U - L) sin^2 Z, the middle hair at (U + L) / 2
+        {"Z,D,E", "S,1000,2000,100,0,1.5", "A,0,100,1.5,0.5",
+         "    A            1000.000      2100.000   100.500"},
+        {"Z,D,E", "S,1000,2000,100,0,1.5", "A,100,95,1.8,0.6",
+         "    A            1119.261      2000.000   109.686"},
+        // the same sighting as an elevation, a nadir angle and a zenith angle read inverse
+        {"V,D,E", "S,1000,2000,100,0,1.5", "A,100,5,1.8,0.6",
+         "    A            1119.261      2000.000   109.686"},
+        {"N,D,E", "S,1000,2000,100,0,1.5", "A,100,105,1.8,0.6",
+         "    A            1119.261      2000.000   109.686"},
+        {"Z,I,E", "S,1000,2000,100,0,1.5", "A,100,305,1.8,0.6",
+         "    A            1119.261      2000.000   109.686"},
+        {"v,i,e", "S,1000,2000,100,0,1.5", "A,100,395,1.8,0.6",
+         "    A            1119.261      2000.000   109.686"},
+        {"n,D,E", "S,1000,2000,100,0,1.5", "A,100,105,1.8,0.6",
+         "    A            1119.261      2000.000   109.686"},
+        // a code matches only as the whole field: these are zenith angles, direct, stadia
+        {"E,DI,DIST", "S,1000,2000,100,0,1.5", "A,100,95,1.8,0.6",
+         "    A            1119.261      2000.000   109.686"},
+        {",,", "S,1000,2000,100,0,1.5", "A,100,95,1.8,0.6",
+         "    A            1119.261      2000.000   109.686"},
+        {"VV,II,DD", "S,1000,2000,100,0,1.5", "A,100,95,1.8,0.6",
+         "    A            1119.261      2000.000   109.686"},
+        // distance mode: sin Z Di, and Di cos Z with no curvature and refraction term
+        {"Z,D,D", "S,0,0,100,50,1.5", "A,50,95,250,2",
+         "    A             249.229         0.000   119.115"},
+        {"Z,D,d", "S,0,0,100,50,1.5", "A,50,95,250,2",
+         "    A             249.229         0.000   119.115"},
+        // an elevation above 100 is a negative zenith angle, brought round to 380 ...
+        {"V,D,E", "S,1000,2000,100,0,1.5", "A,100,120,1.8,0.6",
+         "    A            1011.459      2000.000    65.033"},
+        {"Z,D,E", "S,1000,2000,100,0,1.5", "A,100,380,1.8,0.6",
+         "    A            1011.459      2000.000    65.033"},
+        // ... and a negative nadir angle is brought round before it is taken from 200
+        {"N,D,D", "S,1000,2000,100,0,1.5", "A,100,-10,100,1.5",
+         "    A             984.357      2000.000     1.231"},
+        // beyond 200 the horizontal distance is negative in distance mode, positive in stadia
+        {"Z,D,D", "S,1000,2000,100,0,1.5", "A,100,305,100,1.5",
+         "    A             900.308      2000.000   107.846"},
+        {"Z,D,E", "S,1000,2000,100,0,1.5", "A,100,305,1.5,0.5",
+         "    A            1099.384      2000.000    92.678"},
+        // a zenith angle of 0 leaves the point on the station
+        {"Z,D,D", "S,1000,2000,100,0,1.5", "A,100,0,100,1.5",
+         "    A            1000.000      2000.000   200.000"},
+        {"Z,D,E", "S,1000,2000,100,0,1.5", "A,100,0,1.5,0.5",
+         "    A            1000.000      2000.000   100.500"},
+        // a bearing of 500 grads is used unchanged: as R0 50 with Az 50
+        {"Z,D,E", "S,1000,2000,100,350,1.5", "A,150,100,1.5,0.5",
+         "    A            1100.000      2000.000   100.500"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = survey(oneStation(c.codes, c.station, c.point));
+        EXPECT_EQ(rows(o.report), std::vector<std::string>{c.row})
+            << c.codes << " / " << c.station << " / " << c.point;
+        EXPECT_TRUE(o.errors.empty());
+    }
+}
+
+TEST(Tacheometry, NoStationsGiveHeaderThenSignature) {
+    const Outcome o = survey("V,I,D\r\nT,0\r\nAna\r\nRui\r\nnever read\r\n");
+    EXPECT_EQ(o.report, kHeader + signature("Ana", "Rui"));
+    EXPECT_TRUE(o.errors.empty());
+    EXPECT_EQ(o.screenChanges, 0u);
+}
+
+TEST(Tacheometry, StationWithoutPointsGivesItsBlockAndTableHead) {
+    const std::string block =
+        "\r\n"
+        "                 Irradiacao em: E9\r\n"
+        "\r\n"
+        "                             M=      10.000           R0= 123.4568\r\n"
+        "                             P=      20.000           Ai=   1.500\r\n"
+        "                             N=      30.000\r\n"
+        "\r\n" +
+        kTableHead;
+    for (const char* codes : {"Z,D,E", "Z,D,D"}) {
+        const Outcome o =
+            survey(std::string(codes) + "\r\nT,1\r\nE9,10,20,30,123.45678,1.5,0\r\nAna\r\nRui\r\n");
+        EXPECT_EQ(o.report, kHeader + block + signature("Ana", "Rui")) << codes;
+        EXPECT_TRUE(o.errors.empty());
+    }
+}
+
+TEST(Tacheometry, DistanceModeClearsTheScreenOnceForEveryStation) {
+    const std::string stations =
+        "T,3\r\nE1,0,0,0,0,0,1\r\nA,0,100,10,0\r\nE2,0,0,0,0,0,0\r\n"
+        "E3,0,0,0,0,0,2\r\nB,0,100,10,0\r\nC,0,100,10,0\r\nAna\r\nRui\r\n";
+    const Outcome distance = survey("Z,D,D\r\n" + stations);
+    EXPECT_TRUE(distance.errors.empty());
+    EXPECT_EQ(distance.screenChanges, 3u) << "a station without points is cleared for too";
+    EXPECT_EQ(distance.screen.text(2), std::string(kColumns, ' '));
+    EXPECT_EQ(distance.screen.at(2, 1), (Cell{' ', colour::kBlue, colour::kCyan, false}));
+    EXPECT_EQ(rows(distance.report).size(), 3u);
+
+    // In stadia mode the dialogue stays on the screen.
+    const Outcome stadia = survey("Z,D,E\r\n" + stations);
+    EXPECT_EQ(stadia.screenChanges, 0u);
+    EXPECT_EQ(stadia.screen.text(2).substr(0, 8), "CLASSICO");
+}
+
+TEST(Tacheometry, FractionalPointCountReadsTheWholePointsBelowIt) {
+    const Outcome o = survey(
+        "Z,D,E\r\nT,1\r\nE,0,0,0,0,0,2.5\r\nA,0,100,1.5,0.5\r\nB,0,100,1.5,0.5\r\nAna\r\nRui\r\n");
+    EXPECT_EQ(rows(o.report).size(), 2u);
+    EXPECT_NE(o.report.find("Observado por:Ana\r\n"), std::string::npos);
+    EXPECT_TRUE(o.errors.empty());
+}
+
+TEST(Tacheometry, LongNamesPushTheCoordinatesToTheNextLine) {
+    const Outcome o = survey(
+        "Z,D,E\r\nT,1\r\nE,1000,2000,100,0,1.5,2\r\n"
+        "ABCDEFGHIJ,0,100,1.5,0.5\r\nABCDEFGHIJK,0,100,1.5,0.5\r\nAna\r\nRui\r\n");
+    const std::string fields = "   1000.000      2100.000   100.500";
+    EXPECT_EQ(rows(o.report),
+              (std::vector<std::string>{"    ABCDEFGHIJ" + fields, "    ABCDEFGHIJK",
+                                        std::string(14, ' ') + fields}));
+}
+
+TEST(Tacheometry, MoreThan300PointsFailOnTheExtraEntry) {
+    const struct {
+        const char* codes;
+        const char* point;  // the fields after the name
+        std::vector<std::string> errors;
+    } cases[] = {
+        // stadia, zenith angles: the test of step 1197 reads the entry, fails and counts as
+        // true, and its assignment fails again
+        {"Z,D,E",
+         ",0,100,1.5,0.5",
+         {"9@1194", "9@1197", "9@1197", "9@1200", "9@1201", "9@1202", "9@1204", "9@1207", "9@1208",
+          "9@1209", "9@1210", "9@1211", "9@1212"}},
+        // distance, elevation angles read inverse: the option steps fail in their assignments
+        {"V,I,D",
+         ",0,0,10,0",
+         {"9@1220", "9@1222", "9@1223", "9@1223", "9@1225", "9@1226", "9@1227", "9@1228", "9@1230",
+          "9@1232", "9@1233", "9@1234", "9@1235", "9@1236", "9@1237"}},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream in;
+        in << c.codes << "\r\nT,1\r\nE,0,0,0,0,0,301\r\n";
+        for (int i = 1; i <= 301; ++i) in << "P" << i << c.point << "\r\n";
+        in << "Ana\r\nRui\r\n";
+        const Outcome o = survey(in.str());
+        EXPECT_EQ(o.errors, c.errors) << c.codes;
+        const std::vector<std::string> r = rows(o.report);
+        ASSERT_EQ(r.size(), 301u) << c.codes;
+        EXPECT_EQ(r[299].substr(0, 8), "    P300");
+        // The 301st row keeps the tab before its name; the signature's blank line ends it.
+        EXPECT_NE(o.report.find("\r\n    \r\n\r\n         Observado por:P301\r\n"),
+                  std::string::npos)
+            << c.codes;
+        // The 301st record stays unread, so its fields are taken for the names.
+        EXPECT_NE(o.report.find("Calculado por:0\r\n"), std::string::npos);
+    }
+}
+
+TEST(Tacheometry, ReadingFailures) {
+    const struct {
+        const char* input;
+        std::vector<std::string> errors;
+        const char* observer;
+    } cases[] = {
+        // the file ends before the third point: every later read meets its end
+        {"Z,D,E\r\nT,1\r\nE,0,0,0,0,0,3\r\nA,0,100,1.5,0.5\r\nB,0,100,1.5,0.5\r\n",
+         {"62@1194", "62@1243", "62@1244"},
+         ""},
+        {"Z,D,D\r\nT,1\r\nE,0,0,0,0,0,3\r\nA,0,100,10,0\r\nB,0,100\r\n",
+         {"62@1220", "62@1220", "62@1243", "62@1244"},
+         ""},
+        {"Z,D,E\r\nT,2\r\nE,0,0,0,0,0,0\r\n", {"62@1166", "62@1243", "62@1244"}, ""},
+        {"Z,D\r\n", {"62@1157", "62@1158", "62@1243", "62@1244"}, ""},
+        // a count too large for a single: 0, and the file goes on with the next field
+        {"Z,D,E\r\nT,1E39\r\nAna\r\nRui\r\n", {"6@1158"}, "Ana"},
+        {"Z,D,E\r\nT,1\r\nE,0,0,0,0,0,1E39\r\nAna\r\nRui\r\n", {"6@1166"}, "Ana"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = survey(c.input);
+        EXPECT_EQ(o.errors, c.errors) << c.input;
+        EXPECT_NE(o.report.find("Observado por:" + std::string(c.observer) + "\r\n"),
+                  std::string::npos)
+            << c.input;
+    }
+}
+
+TEST(Tacheometry, ValueBeyondTheRangeOfADoubleKeepsTheRowsName) {
+    // (U - L) x 100 overflows: M, P and N are infinite and none of them can be written.
+    const Outcome o = survey(oneStation("Z,D,E", "S,1000,2000,100,0,1.5", "A,100,100,1E307,0"));
+    EXPECT_EQ(o.errors, (std::vector<std::string>{"5@1210", "5@1211", "5@1212"}));
+    EXPECT_NE(o.report.find(kTableHead + "    A         \r\n\r\n         Observado por:Obs\r\n"),
+              std::string::npos)
+        << o.report;
+}
+
+TEST(Tacheometry, MissingInputGives52AtEveryReadAndTheReportStillHasItsFixedLines) {
+    TempDir dir;
+    const std::string out = dir / "rel.txt";
+    const testing::ProgramRun r = runProgram("6" + dir / "missing.txt" + "\r" + out + "\r");
+    EXPECT_EQ(r.errors,
+              (std::vector<std::string>{"53@1153", "52@1157", "52@1158", "52@1243", "52@1244"}));
+    EXPECT_EQ(readAll(out),
+              "                         Topografia \r\n\r\n            Levantamento de:"
+              "              \r\n\r\n\r\n" +
+                  signature("", ""));
+    EXPECT_TRUE(r.endOfRun());
+}
+
+}  // namespace
+}  // namespace topo
