@@ -9,6 +9,7 @@
 #include "common/console.h"
 #include "common/files.h"
 #include "common/session.h"
+#include "support/computation_run.h"
 #include "support/program_runner.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -17,6 +18,7 @@ namespace topo {
 namespace {
 
 using testing::readAll;
+using testing::reportLines;
 using testing::runProgram;
 using testing::ScriptedDialogs;
 using testing::TempDir;
@@ -66,26 +68,13 @@ Outcome survey(const std::string& input) {
     return o;
 }
 
-std::string fixture(const std::string& name) {
-    return readAll(std::string(TOPO_FIXTURES) + "/tacheometry/" + name);
-}
-
-// The lines of a report (without their CR LF).
-std::vector<std::string> lines(const std::string& report) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        out.push_back(report.substr(start, end - start));
-    }
-    if (start < report.size()) out.push_back(report.substr(start));
-    return out;
-}
+std::string fixture(const std::string& name) { return testing::fixture("tacheometry/" + name); }
 
 // The rows of the point tables: the lines after a "PONTO" head up to the next blank line.
 std::vector<std::string> rows(const std::string& report) {
     std::vector<std::string> out;
     bool inTable = false;
-    for (const std::string& l : lines(report)) {
+    for (const std::string& l : reportLines(report)) {
         if (l.empty()) inTable = false;
         if (inTable) out.push_back(l);
         if (l.find("PONTO") != std::string::npos) inTable = true;
@@ -98,19 +87,12 @@ std::string oneStation(const std::string& codes, const std::string& station,
     return codes + "\r\nT,1\r\n" + station + ",1\r\n" + point + "\r\nObs\r\nCalc\r\n";
 }
 
-const std::string kHeader =
-    "                         Topografia \r\n"
-    "\r\n"
-    "            Levantamento de:              T\r\n"
-    "\r\n"
-    "\r\n";
+const std::string kHeader = testing::reportHeader("T");
 
 const std::string kTableHead = "      PONTO          M             P         N\r\n";
 
 std::string signature(const std::string& observer, const std::string& calculator) {
-    return "\r\n\r\n         Observado por:" + observer +
-           "\r\n\r\n         Calculado por:" + calculator + "\r\n\r\n" + std::string(44, ' ') +
-           "TAVO:" + kDate + "\r\n";
+    return testing::signatureBlock(observer, calculator, kDate);
 }
 
 const char* const kFixtures[] = {
