@@ -5,9 +5,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace topo::testing {
+
+namespace {
+
+// Whether process pid has a handler of its own for signal sig (its SigCgt mask in /proc), so
+// that a signal sent now tests the program and not the moments before it set itself up.
+bool catches(pid_t pid, int sig) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return (mask >> (sig - 1)) & 1u;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 ChildExit runChild(const std::string& program, const std::string& input,
                    const ChildOptions& options) {
@@ -43,7 +62,8 @@ ChildExit runChild(const std::string& program, const std::string& input,
     char chunk[4096];
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
-        if (options.signal != 0 && !signalled && now - start >= options.signalAfter) {
+        if (options.signal != 0 && !signalled && now - start >= options.signalAfter &&
+            catches(pid, options.signal)) {
             kill(pid, options.signal);
             signalled = true;
         }

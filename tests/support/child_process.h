@@ -16,7 +16,8 @@ struct ChildExit {
 };
 
 struct ChildOptions {
-    // When set, standard input stays open and this signal is sent once signalAfter has passed.
+    // When set, standard input stays open and this signal is sent once signalAfter has passed
+    // and the program has set up its handler for it.
     int signal = 0;
     std::chrono::milliseconds signalAfter{300};
     std::chrono::milliseconds limit{10000};  ///< killed after this long
