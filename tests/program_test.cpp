@@ -299,10 +299,16 @@ TEST(EndOfRunTest, AReportThatCannotBeFinishedIsReportedAndTheRunStillEnds) {
             ended = true;
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::string prompt = b.console.snapshot().text(25).substr(0, 25);
+    std::string prompt;
+    for (int wait = 0; wait < 50 && prompt != "Press any key to continue"; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        prompt = b.console.snapshot().text(25).substr(0, 25);
+    }
     b.keys.put(Key{'x', 0});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int wait = 0; wait < 50 && !ended; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(ended) << "the key ends the run";
     if (!ended) b.run.requestStop();  // so that a failing run does not hang the suite
     program.join();
     EXPECT_EQ(b.dialogs.errors(), (std::vector<std::string>{"75@1258"}));
