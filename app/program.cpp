@@ -21,6 +21,9 @@ void endOfRun(Session& s) {
     run.step(1257, [&] { console.clearScreen(); });
     run.step(1258, [&] {
         s.files.closeAll();
+        // A report whose last bytes could not be written is reported here, before the prompt:
+        // otherwise the raised error would silence the prompt and every key after it.
+        run.boundary(1258);
         // Row 25 alone scrolls: the empty line there leaves it blank in the current colours.
         console.setScrollingRegion(kRows, kRows);
         console.screenWrite("", {.lineEnd = true});

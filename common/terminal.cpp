@@ -435,6 +435,9 @@ struct Terminal::Impl {
                 }
             } else if ((after >= 'a' && after <= 'z') || (after >= 'A' && after <= 'Z')) {
                 handle(extended(kAltLetter[(after | 0x20) - 'a']), console);
+            } else if (after == code::kEnter) {
+                // Alt+Enter switches the window's full-screen mode, which the terminal keeps
+                // for itself: no key.
             } else if (after < code::kBlank) {
                 handle(keyPress(Key{code::kEscape, 0}), console);
                 handle(character(after), console);

@@ -284,6 +284,38 @@ TEST(EndOfRunTest, KeysWaitingAreThrownAwayAndTheNextKeyEndsTheRun) {
     EXPECT_FALSE(b.files.isOpen(2)) << "every file is closed";
 }
 
+// A report left open for the end of run (the tacheometry's) whose last bytes cannot be written:
+// the closing's error is shown, and after Yes the prompt still comes and a key ends the run.
+TEST(EndOfRunTest, AReportThatCannotBeFinishedIsReportedAndTheRunStillEnds) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    SessionBench b;
+    b.files.openForOutput("/dev/full", 2);
+    ASSERT_EQ(b.files.output(2)->write("last line\r\n"), 0);  // still buffered
+    std::atomic<bool> ended{false};
+    std::thread program([&] {
+        try {
+            endOfRun(b.session);
+        } catch (const RunStopped&) {
+            ended = true;
+        }
+    });
+    std::string prompt;
+    for (int wait = 0; wait < 50 && prompt != "Press any key to continue"; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        prompt = b.console.snapshot().text(25).substr(0, 25);
+    }
+    b.keys.put(Key{'x', 0});
+    for (int wait = 0; wait < 50 && !ended; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(ended) << "the key ends the run";
+    if (!ended) b.run.requestStop();  // so that a failing run does not hang the suite
+    program.join();
+    EXPECT_EQ(b.dialogs.errors(), (std::vector<std::string>{"75@1258"}));
+    EXPECT_EQ(prompt, "Press any key to continue");
+    EXPECT_FALSE(b.files.isOpen(2));
+}
+
 TEST(EndOfRunTest, OutOfMemoryShowsTheCriticalBoxAndEndsWithoutTheEndOfRun) {
     SessionBench b;
     b.keys.put(Key{'0', 0});

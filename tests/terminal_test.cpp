@@ -207,6 +207,25 @@ TEST(TerminalTest, KeysOfALineInputAndNamesInUnicode) {
     expectGivenBack(p);
 }
 
+// Alt+Enter is the window's full-screen switch: it gives no key, so it neither adds an Escape
+// to a name being typed nor ends the name.
+TEST(TerminalTest, AltEnterGivesNoKey) {
+    PtyProcess p(kProgram);
+    ASSERT_TRUE(p.waitFor(showsMenu));
+    choose(p, '4');
+    typeAt(p, 4, kInputPrompt, "ab");
+    p.send("\x1b\r");
+    p.settle();
+    p.send("c");
+    ASSERT_TRUE(p.waitFor([](const VtScreen& s) {
+        return s.row(4) == std::string(kInputPrompt) + "abc";
+    })) << p.screen().row(4);
+    EXPECT_EQ(p.screen().row(5), "") << "the name is still being typed";
+    p.send(std::string(1, kCtrlC));
+    EXPECT_EQ(p.waitExit(), 0);
+    expectGivenBack(p);
+}
+
 TEST(TerminalTest, CtrlCAndStopSignalsWhileANameIsTypedEndAtOnce) {
     TempDir dir;
     const int endings[] = {0, SIGTERM, SIGINT, SIGHUP};  // 0: Ctrl+C typed
