@@ -9,7 +9,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
     exit 0
 fi
 
-seconds=${TOPO_FUZZ_SECONDS:-30}
+seconds=${TOPO_FUZZ_SECONDS:-20}
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
     -DTOPO_FUZZ=ON -DTOPO_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
@@ -28,4 +28,6 @@ fuzz() {
 
 fuzz field_reader_fuzz field_reader
 fuzz orientation_fuzz orientation
+fuzz traverse_fuzz traverse
+fuzz radiation_fuzz radiation
 fuzz tacheometry_fuzz tacheometry
