@@ -108,7 +108,7 @@ inline constexpr unsigned char kF12 = 134;
 // turns key presses into keys) and one reader (the program thread); each moves only its own
 // position, and a slot is filled before the write position passes it, so no lock is needed.
 class TypeAheadBuffer {
-  public:
+public:
     static constexpr int kSlots = 16;
     static constexpr int kCapacity = kSlots - 1;  ///< a key pressed while 15 wait is lost
 
@@ -123,7 +123,7 @@ class TypeAheadBuffer {
     void endInput() { ended_.store(true, std::memory_order_release); }
     bool inputEnded() const { return ended_.load(std::memory_order_acquire); }
 
-  private:
+private:
     std::array<Key, kSlots> slots_{};
     std::atomic<std::uint8_t> read_{0};
     std::atomic<std::uint8_t> write_{0};
@@ -133,11 +133,11 @@ class TypeAheadBuffer {
 // Turns a stream of bytes into keys: every byte is a key of that code, except that a line end
 // (CR, LF or CR LF) is one Enter.
 class ByteKeys {
-  public:
+public:
     // The key of byte b, or nothing when b is the LF of a CR LF.
     std::optional<Key> next(unsigned char b);
 
-  private:
+private:
     bool afterCarriageReturn_ = false;
 };
 
@@ -149,7 +149,7 @@ struct WriteMode {
 };
 
 class Console {
-  public:
+public:
     Console(Runtime& run, TypeAheadBuffer& keys) : run_(run), keys_(keys) {}
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -184,7 +184,7 @@ class Console {
 
     TypeAheadBuffer& keys() { return keys_; }
 
-  private:
+private:
     void writeLocked(std::string_view text, WriteMode mode);
     void putLocked(unsigned char c, bool more);
     void nextRowLocked();

@@ -17,9 +17,15 @@ constexpr int kCr = 13;
 constexpr int kLf = 10;
 constexpr int kTab = 9;
 
-bool isLineEnd(int c) { return c == kCr || c == kLf; }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-bool isExponentLetter(int c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+bool isLineEnd(int c) {
+    return c == kCr || c == kLf;
+}
+bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+bool isExponentLetter(int c) {
+    return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
 
 // A number field as scanned, before the move to the next field.
 struct Scanned {
@@ -233,7 +239,9 @@ float singleFromField(double v) {
 
 }  // namespace
 
-InputFile* FieldReader::file() { return files_.input(fileNumber_); }
+InputFile* FieldReader::file() {
+    return files_.input(fileNumber_);
+}
 
 double FieldReader::readNumber(Precision precision) {
     if (run_.failed()) return 0;

@@ -21,7 +21,7 @@ inline constexpr int kMaxDecimalExponent = 308;    ///< of the first significant
 inline constexpr int kMinDecimalExponent = -324;   ///< below it the value is 0
 inline constexpr char kLargestDoubleDigits[] = "17976931348623157";  ///< compared at 10^308
 inline constexpr double kLargestSingle = 3.402823466E+38;  ///< above it a single target overflows
-inline constexpr int kMaxHexDigits = 16;    ///< "&H" digits, leading zeros included
+inline constexpr int kMaxHexDigits = 16;                   ///< "&H" digits, leading zeros included
 inline constexpr int kMaxOctalDigits = 22;  ///< "&O" digits; 22 only when the first is 0 or 1
 
 class FieldReader {
@@ -42,7 +42,7 @@ public:
     // assigns the empty text, and one that fails otherwise leaves the target as it was. A null
     // target (a table entry whose subscript check failed and raised 9) reads nothing.
     void read(double* target);
-    void read(float* target);  // a single-precision target (counts)
+    void read(float* target);        // a single-precision target (counts)
     void read(std::string* target);  // ReadTextField
     void read(double& target) { read(&target); }
     void read(float& target) { read(&target); }

@@ -77,7 +77,9 @@ InputFile::InputFile(int fd) : fd_(fd), buffer_(kBufferSize) {
     }
 }
 
-InputFile::~InputFile() { close(fd_); }
+InputFile::~InputFile() {
+    close(fd_);
+}
 
 int InputFile::refill() {
     if (atEnd_) return kEnd;

@@ -13,7 +13,7 @@
 namespace topo {
 
 class Headless : public Dialogs {
-  public:
+public:
     // Boxes go to err (standard error in the program).
     explicit Headless(std::ostream& err) : err_(err) {}
     ~Headless() override { stop(); }
@@ -32,7 +32,7 @@ class Headless : public Dialogs {
     // Written only: the run ends after it in any case.
     void ok(std::string_view caption, std::string_view text) override;
 
-  private:
+private:
     void write(std::string_view caption, std::string_view text);
 
     std::ostream& err_;

@@ -13,7 +13,7 @@ namespace {
 struct DigitString {
     bool negative = false;
     std::array<char, kSignificantDigits> digits{};  ///< '0'..'9'
-    int exponent = 0;  ///< the first digit stands for 10^exponent
+    int exponent = 0;                               ///< the first digit stands for 10^exponent
 
     // The digit at the place 10^place; zeros beyond the 17 digits and above the first.
     int at(int place) const {

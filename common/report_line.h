@@ -22,8 +22,14 @@ struct Pic {
     std::string_view templ;
 };
 
-inline constexpr Tab tab(int n) { return Tab{n}; }
-inline constexpr Zone zone() { return Zone{}; }
-inline constexpr Pic pic(double value, std::string_view templ) { return Pic{value, templ}; }
+inline constexpr Tab tab(int n) {
+    return Tab{n};
+}
+inline constexpr Zone zone() {
+    return Zone{};
+}
+inline constexpr Pic pic(double value, std::string_view templ) {
+    return Pic{value, templ};
+}
 
 }  // namespace topo

@@ -55,7 +55,9 @@ bool ReportWriter::put(OutputFile& out, const Pic& item) {
     return emit(out, *field);
 }
 
-bool ReportWriter::put(OutputFile& out, LineEnd) { return emit(out, kLineEnd); }
+bool ReportWriter::put(OutputFile& out, LineEnd) {
+    return emit(out, kLineEnd);
+}
 
 void writeReportHeader(Runtime& run, ReportWriter& w, int file, int s,
                        std::string_view surveyTitle) {
@@ -66,9 +68,8 @@ void writeReportHeader(Runtime& run, ReportWriter& w, int file, int s,
     run.step(s + 4, [&] { w.blank(file); });
 }
 
-void writeSignatureBlock(Runtime& run, ReportWriter& w, int file, int t,
-                         std::string_view observer, std::string_view calculator,
-                         std::string_view reportDate) {
+void writeSignatureBlock(Runtime& run, ReportWriter& w, int file, int t, std::string_view observer,
+                         std::string_view calculator, std::string_view reportDate) {
     run.step(t, [&] { w.blank(file); });
     run.step(t + 1, [&] { w.blank(file); });
     run.step(t + 2, [&] { w.line(file, tab(kNameLabelColumn), kObserverLabel, observer); });

@@ -73,8 +73,7 @@ void writeReportHeader(Runtime& run, ReportWriter& w, int file, int s,
 
 // SignatureBlock: the seven closing lines of a report, steps t to t + 6, one line each; the
 // last is 44 blanks, "TAVO:" and the date.
-void writeSignatureBlock(Runtime& run, ReportWriter& w, int file, int t,
-                         std::string_view observer, std::string_view calculator,
-                         std::string_view reportDate);
+void writeSignatureBlock(Runtime& run, ReportWriter& w, int file, int t, std::string_view observer,
+                         std::string_view calculator, std::string_view reportDate);
 
 }  // namespace topo

@@ -42,7 +42,9 @@ void Runtime::pauseWait() {
     }
 }
 
-void Runtime::honourRequests() { pauseWait(); }
+void Runtime::honourRequests() {
+    pauseWait();
+}
 
 void Runtime::settle(int s) {
     pending_.store(false, std::memory_order_release);
@@ -54,7 +56,9 @@ void Runtime::settle(int s) {
     error_ = 0;
 }
 
-std::string Runtime::errorCaption(int n) { return "Unhandled Error #" + std::to_string(n); }
+std::string Runtime::errorCaption(int n) {
+    return "Unhandled Error #" + std::to_string(n);
+}
 
 std::string Runtime::errorText(int n, int s) {
     std::string text = "Line: " + std::to_string(s) + " (in main module)\n";

@@ -10,8 +10,8 @@ namespace {
 
 // Powers the formulas raise to: whole exponents, so the negative-base rule never applies.
 constexpr double kSquare = 2;
-constexpr double kCurvatureExponent = -8;   // 10^-8 of the curvature and refraction coefficient
-constexpr double kProjectionExponent = -15; // 10^-15 of the projection scale coefficient
+constexpr double kCurvatureExponent = -8;    // 10^-8 of the curvature and refraction coefficient
+constexpr double kProjectionExponent = -15;  // 10^-15 of the projection scale coefficient
 constexpr double kCurvatureMantissa = 6.82;
 constexpr double kProjectionMantissa = 4.1018;
 constexpr double kHalfCircleGrads = 200;
@@ -20,7 +20,9 @@ constexpr double kHalfCircleGrads = 200;
 // rounded once, as the program's wider carry gives it; the library's pow may land one bit off
 // near a tie, and the compiler replaces pow(a, 2) by a * a only when it optimises, so leaving
 // it to pow would make the last bit depend on the build and the processor.
-double powerOf(double a, double b) { return b == kSquare ? a * a : std::pow(a, b); }
+double powerOf(double a, double b) {
+    return b == kSquare ? a * a : std::pow(a, b);
+}
 
 }  // namespace
 
@@ -32,21 +34,33 @@ double projectionScaleCoefficient() {
     return kProjectionMantissa * powerOf(10, kProjectionExponent);
 }
 
-double gradsToRadians(double x, double pi) { return (x * pi) / kHalfCircleGrads; }
+double gradsToRadians(double x, double pi) {
+    return (x * pi) / kHalfCircleGrads;
+}
 
-double radiansToGrads(double x, double pi) { return (x / pi) * kHalfCircleGrads; }
+double radiansToGrads(double x, double pi) {
+    return (x / pi) * kHalfCircleGrads;
+}
 
-double orientationRadiansToGrads(double x) { return (x * kHalfCircleGrads) / kOrientationPi; }
+double orientationRadiansToGrads(double x) {
+    return (x * kHalfCircleGrads) / kOrientationPi;
+}
 
-double horizontalDistance(double di, double z) { return std::sin(z) * di; }
+double horizontalDistance(double di, double z) {
+    return std::sin(z) * di;
+}
 
 double stadiaHorizontalDistance(double upper, double lower, double z) {
     return (((upper - lower) * kStadiaConstant) * std::sin(z)) * std::sin(z);
 }
 
-double incrementM(double bearing, double d) { return std::sin(bearing) * d; }
+double incrementM(double bearing, double d) {
+    return std::sin(bearing) * d;
+}
 
-double incrementP(double bearing, double d) { return std::cos(bearing) * d; }
+double incrementP(double bearing, double d) {
+    return std::cos(bearing) * d;
+}
 
 double curvatureTerm(double d) {
     return powerOf(d, kSquare) * curvatureRefractionCoefficient();
@@ -79,6 +93,8 @@ double power(Runtime& run, double a, double b) {
     return powerOf(a, b);
 }
 
-float toSingle(double x) { return static_cast<float>(x); }
+float toSingle(double x) {
+    return static_cast<float>(x);
+}
 
 }  // namespace topo

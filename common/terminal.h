@@ -14,7 +14,7 @@
 namespace topo {
 
 class Terminal : public Dialogs {
-  public:
+public:
     Terminal();
     ~Terminal() override;  // gives the terminal back if close() was not called
     Terminal(const Terminal&) = delete;
@@ -40,7 +40,7 @@ class Terminal : public Dialogs {
     bool yesNo(std::string_view caption, std::string_view text) override;
     void ok(std::string_view caption, std::string_view text) override;
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

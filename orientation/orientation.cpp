@@ -32,7 +32,10 @@ using TargetNameTable = Table<std::string, kMaxSightings>;
 class Orientation {
 public:
     Orientation(Runtime& run, Files& files, const std::string& reportDate)
-        : run_(run), files_(files), reportDate_(reportDate), in_(run, files, kInput),
+        : run_(run),
+          files_(files),
+          reportDate_(reportDate),
+          in_(run, files, kInput),
           out_(run, files) {}
 
     void compute();
@@ -119,21 +122,24 @@ void Orientation::computeSighting() {
     run.step(102, [&] { bearing_.set(j, [&] { return orientationRadiansToGrads(bearing_[j]); }); });
     // The quadrant: the arctangent gives -100..100 grads; the tests are strict, so a difference
     // of exactly 0 meets none of them (north stays 0, east 100).
-    run.when(103, [&] { return dM() > 0 && dP() > 0; },
-             [&] { bearing_.set(j, [&] { return bearing_[j]; }); });
-    run.when(104, [&] { return dP() < 0; },
-             [&] { bearing_.set(j, [&] { return bearing_[j] + kHalfCircle; }); });
+    run.when(
+        103, [&] { return dM() > 0 && dP() > 0; },
+        [&] { bearing_.set(j, [&] { return bearing_[j]; }); });
+    run.when(
+        104, [&] { return dP() < 0; },
+        [&] { bearing_.set(j, [&] { return bearing_[j] + kHalfCircle; }); });
     // A target due west (dP = 0, dM < 0) has the arctangent -100 and takes the full circle
     // with the north-west quadrant, so that it gets the bearing 300 and not -100.
-    run.when(105, [&] { return dM() < 0 && dP() >= 0; },
-             [&] { bearing_.set(j, [&] { return bearing_[j] + kFullCircle; }); });
+    run.when(
+        105, [&] { return dM() < 0 && dP() >= 0; },
+        [&] { bearing_.set(j, [&] { return bearing_[j] + kFullCircle; }); });
     run.step(106, [&] {
         bearing_.set(j, [&] { return std::floor(bearing_[j] * kFiveDecimals) / kFiveDecimals; });
     });
     run.step(107, [&] { r0_.set(j, [&] { return bearing_[j] - lv_[j]; }); });
     // The full circle is added once, and nothing is ever taken off.
-    run.when(108, [&] { return r0_[j] < 0; },
-             [&] { r0_.set(j, [&] { return r0_[j] + kFullCircle; }); });
+    run.when(
+        108, [&] { return r0_[j] < 0; }, [&] { r0_.set(j, [&] { return r0_[j] + kFullCircle; }); });
     run.step(109, [&] { r0Medio_ = r0Medio_ + r0_[j]; });
 }
 

@@ -18,31 +18,32 @@ namespace {
 struct RadiationSteps {
     int pi;
     int earthRadius;
-    int readHead;            // SurveyTitle, StationCount
-    int header;              // ReportHeader, five steps
+    int readHead;  // SurveyTitle, StationCount
+    int header;    // ReportHeader, five steps
     int stationLoop;
     int readStation;
     int pointLoop;
     int readPoint;
-    int toRadians;           // Az, R0, Z: three steps
+    int toRadians;  // Az, R0, Z: three steps
     int bearing;
     int horizontalDistance;
-    int provisional;         // M, P, N: three steps
+    int provisional;  // M, P, N: three steps
     int ellipsoid;
     int plane;
-    int reduced;             // final M, P, N: three steps
-    int toGrads;             // Az, R0, Z: three steps
-    int stationBlanks;       // two steps
-    int block;               // RadiationStationBlock, twelve steps
+    int reduced;        // final M, P, N: three steps
+    int toGrads;        // Az, R0, Z: three steps
+    int stationBlanks;  // two steps
+    int block;          // RadiationStationBlock, twelve steps
     int lineLoop;
-    int pointLines;          // seventeen steps
+    int pointLines;  // seventeen steps
     int coordinateLine;
     int observer;
     int calculator;
-    int signature;           // SignatureBlock, seven steps
+    int signature;  // SignatureBlock, seven steps
     int close;
 };
 
+// clang-format off
 constexpr RadiationSteps kWithoutReduction{
     .pi = 910, .earthRadius = 0, .readHead = 911, .header = 912,
     .stationLoop = 918, .readStation = 919, .pointLoop = 921, .readPoint = 922,
@@ -58,6 +59,7 @@ constexpr RadiationSteps kWithReduction{
     .ellipsoid = 1045, .plane = 1049, .reduced = 1053, .toGrads = 1059, .stationBlanks = 1064,
     .block = 1066, .lineLoop = 1080, .pointLines = 1081, .coordinateLine = 1099,
     .observer = 1104, .calculator = 1105, .signature = 1108, .close = 1116};
+// clang-format on
 
 constexpr int kInput = 1;
 constexpr int kReport = 2;
@@ -169,9 +171,8 @@ void Radiation::computePoint() {
     });
     if (reduced_) {
         run.step(s_.ellipsoid, [&] {
-            ellipsoid_.set(j, [&] {
-                return ellipsoidReduction(horizontal_[j], st.n, n_[j], earthRadius_);
-            });
+            ellipsoid_.set(
+                j, [&] { return ellipsoidReduction(horizontal_[j], st.n, n_[j], earthRadius_); });
         });
         run.step(s_.plane, [&] {
             plane_.set(j, [&] { return planeReduction(ellipsoid_[j], st.m, m_[j]); });
@@ -223,8 +224,7 @@ void Radiation::writePoint() {
     if (reduced_) {
         constexpr std::string_view kList = "#########.###";
         run.step(s_.coordinateLine, [&] {
-            w.line(kCoordinateList, name, pic(m_[j], kList), pic(p_[j], kList),
-                   pic(n_[j], kList));
+            w.line(kCoordinateList, name, pic(m_[j], kList), pic(p_[j], kList), pic(n_[j], kList));
         });
     }
 }

@@ -64,7 +64,7 @@ using PointTable = Table<double, kMaxStations>;
 using RowTable = Table<double, kMaxTacheometryRows>;
 
 class Tacheometry {
-  public:
+public:
     explicit Tacheometry(Session& session)
         : session_(session),
           run_(session.run),
@@ -73,7 +73,7 @@ class Tacheometry {
 
     void compute();
 
-  private:
+private:
     void station();
     void stadiaPoint();
     void distancePoint();

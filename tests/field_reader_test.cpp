@@ -34,9 +34,15 @@ struct Read {
     std::string text;
     int error = 0;
 };
-Read num(double v, int error = 0) { return {Read::Number, v, "", error}; }
-Read single(double v, int error = 0) { return {Read::Single, v, "", error}; }
-Read text(std::string t, int error = 0) { return {Read::Text, 0, std::move(t), error}; }
+Read num(double v, int error = 0) {
+    return {Read::Number, v, "", error};
+}
+Read single(double v, int error = 0) {
+    return {Read::Single, v, "", error};
+}
+Read text(std::string t, int error = 0) {
+    return {Read::Text, 0, std::move(t), error};
+}
 const Read kNumberPastEnd = num(0, err::kInputPastEnd);
 const Read kTextPastEnd = text("", err::kInputPastEnd);
 
@@ -89,7 +95,9 @@ struct FieldReaderTest : ::testing::Test {
     }
 };
 
-std::string repeated(char c, size_t n) { return std::string(n, c); }
+std::string repeated(char c, size_t n) {
+    return std::string(n, c);
+}
 
 TEST_F(FieldReaderTest, SeparatorsBlanksAndTheMoveToTheNextField) {
     const struct {
@@ -99,7 +107,7 @@ TEST_F(FieldReaderTest, SeparatorsBlanksAndTheMoveToTheNextField) {
         {"12   34\r\n", {num(12), num(34), kNumberPastEnd}},
         {"12 , 34\r\n", {num(12), num(34), kNumberPastEnd}},
         {"12,34\r\n", {num(12), num(34), kNumberPastEnd}},
-        {"1,5", {num(1), num(5), kNumberPastEnd}},  // a comma is never a decimal separator
+        {"1,5", {num(1), num(5), kNumberPastEnd}},       // a comma is never a decimal separator
         {"\r\n\r\n", {num(0), text(""), kTextPastEnd}},  // empty lines; the line end is consumed
         {"12,,34\r\n", {num(12), num(0), num(34)}},
         {"Estacao 1, 100.5\r\n", {text("Estacao 1"), num(100.5), kNumberPastEnd}},
@@ -222,9 +230,9 @@ TEST_F(FieldReaderTest, TextFields) {
         {"  Norte  \r\n", {text("Norte"), kTextPastEnd}},
         {" \t \t\r\nX", {text(""), text("X")}},  // only blanks: empty
         {"\tNorte\t,Sul", {text("Norte"), text("Sul")}},
-        {"\" A \"\r\n", {text(" A ")}},              // a quoted text keeps its blanks
+        {"\" A \"\r\n", {text(" A ")}},                 // a quoted text keeps its blanks
         {"\"a\r\nb\",c", {text("a\r\nb"), text("c")}},  // ... and its line ends
-        {"\"abc", {text("abc"), kTextPastEnd}},  // the end of the file closes a quote
+        {"\"abc", {text("abc"), kTextPastEnd}},         // the end of the file closes a quote
         {"\"\",5", {text(""), num(5)}},
         {"O'Neil \"X\" ,5", {text("O'Neil \"X\""), num(5)}},
         {"\xe7\xe3o \x80\xff\r\n", {text("\xe7\xe3o \x80\xff")}},
@@ -237,10 +245,18 @@ TEST_F(FieldReaderTest, TextFields) {
 TEST_F(FieldReaderTest, EndOfFileAndByte26) {
     expectReads("12", {num(12), kNumberPastEnd, kTextPastEnd, kNumberPastEnd});
     expectReads("Norte", {text("Norte"), kTextPastEnd});
-    expectReads(std::string("1,2\x1a" "3,4\r\n"), {num(1), num(2), kNumberPastEnd, kTextPastEnd});
-    expectReads(std::string("ab\x1a" "cd,5"), {text("ab"), kNumberPastEnd});
-    expectReads(std::string("7 \x1a" "8"), {num(7), kNumberPastEnd});
-    expectReads(std::string("\"ab\x1a" "cd\""), {text("ab"), kTextPastEnd});
+    expectReads(std::string("1,2\x1a"
+                            "3,4\r\n"),
+                {num(1), num(2), kNumberPastEnd, kTextPastEnd});
+    expectReads(std::string("ab\x1a"
+                            "cd,5"),
+                {text("ab"), kNumberPastEnd});
+    expectReads(std::string("7 \x1a"
+                            "8"),
+                {num(7), kNumberPastEnd});
+    expectReads(std::string("\"ab\x1a"
+                            "cd\""),
+                {text("ab"), kTextPastEnd});
     expectReads(std::string("\x1a"), {kTextPastEnd});
     expectReads("", {kNumberPastEnd, kTextPastEnd});
     expectReads("   ", {kNumberPastEnd});
@@ -392,17 +408,17 @@ TEST_F(FieldReaderTest, FailingReadsAbandonTheField) {
         int error;
     } cases[] = {{true, err::kPermissionDenied}, {false, err::kPathFileAccess}};
     for (const auto& c : cases) {
-        const std::string path = dir.write("in.txt", "Norte,1.5\r\n" + repeated('x', 100000) +
-                                                         ",tail\r\n" + repeated('7', 100000) +
-                                                         ",9\r\n");
+        const std::string path =
+            dir.write("in.txt", "Norte,1.5\r\n" + repeated('x', 100000) + ",tail\r\n" +
+                                    repeated('7', 100000) + ",9\r\n");
         files.closeAll();
         files.openForInput(path, 1);
         const int fd = descriptorOf(path);
         ASSERT_GE(fd, 0);
         const int saved = dup(fd);
         // A folder read as a file is refused; a file open only for writing cannot be read.
-        const int broken = c.refused ? ::open(dir.path().c_str(), O_RDONLY)
-                                     : ::open(path.c_str(), O_WRONLY);
+        const int broken =
+            c.refused ? ::open(dir.path().c_str(), O_RDONLY) : ::open(path.c_str(), O_WRONLY);
         ASSERT_GE(broken, 0);
 
         std::string t = "kept";

@@ -68,10 +68,10 @@ TEST_F(FilesTest, SystemReasonsMapToErrorNumbers) {
         bool folderMissing;
         int error;
     } cases[] = {
-        {ENOENT, false, 53}, {ENOENT, true, 76},  {ENOTDIR, false, 76}, {EACCES, false, 70},
-        {EPERM, false, 70},  {EROFS, false, 70},  {ETXTBSY, false, 70}, {EBUSY, false, 70},
-        {ENXIO, false, 68},  {ENODEV, false, 68}, {ENOMEDIUM, false, 68},
-        {ENAMETOOLONG, false, 53}, {EINVAL, false, 53}, {ELOOP, false, 53},
+        {ENOENT, false, 53}, {ENOENT, true, 76},  {ENOTDIR, false, 76},   {EACCES, false, 70},
+        {EPERM, false, 70},  {EROFS, false, 70},  {ETXTBSY, false, 70},   {EBUSY, false, 70},
+        {ENXIO, false, 68},  {ENODEV, false, 68}, {ENOMEDIUM, false, 68}, {ENAMETOOLONG, false, 53},
+        {EINVAL, false, 53}, {ELOOP, false, 53},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(errorForSystemReason(c.reason, c.folderMissing), c.error) << c.reason;
@@ -128,7 +128,11 @@ TEST_F(FilesTest, EmptyFileAndLeadingCtrlZAreAtTheirEnd) {
     const struct {
         const char* bytes;
         int first;
-    } cases[] = {{"", InputFile::kEnd}, {"\x1a", InputFile::kEnd}, {"\x1a" "12", InputFile::kEnd},
+    } cases[] = {{"", InputFile::kEnd},
+                 {"\x1a", InputFile::kEnd},
+                 {"\x1a"
+                  "12",
+                  InputFile::kEnd},
                  {"12", '1'}};
     for (const auto& c : cases) {
         files.openForInput(dir.write("in.txt", c.bytes), 1);
@@ -140,7 +144,10 @@ TEST_F(FilesTest, EmptyFileAndLeadingCtrlZAreAtTheirEnd) {
 }
 
 TEST_F(FilesTest, InputReadsForwardAndStopsAtCtrlZWithoutConsumingIt) {
-    files.openForInput(dir.write("in.txt", std::string("ab\x1a" "cd", 5)), 1);
+    files.openForInput(dir.write("in.txt", std::string("ab\x1a"
+                                                       "cd",
+                                                       5)),
+                       1);
     InputFile* in = files.input(1);
     std::string seen;
     for (int i = 0; i < 5 && in->peek() >= 0; ++i) {
@@ -221,7 +228,10 @@ TEST_F(FilesTest, ServicesDoNothingWhileAnErrorIsRaised) {
 TEST_F(FilesTest, TypedNamesInTheCodePageBecomeUtf8) {
     EXPECT_EQ(systemName("abc 1.txt"), "abc 1.txt");
     EXPECT_EQ(systemName("esta\x87\xc6o"), "esta\xc3\xa7\xe2\x95\x9eo");  // 0x87 is c-cedilla
-    files.openForOutput(dir / "\x82" "tude.txt", 2);  // 0x82 is e-acute
+    files.openForOutput(dir /
+                            "\x82"
+                            "tude.txt",
+                        2);  // 0x82 is e-acute
     files.closeAll();
     EXPECT_TRUE(std::filesystem::exists(dir / "\xc3\xa9tude.txt"));
 }

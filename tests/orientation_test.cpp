@@ -28,14 +28,17 @@ using Outcome = ComputationRun;
 
 // The computation after its dialogue on an input file of the given bytes.
 Outcome orient(const std::string& input) {
-    return runOnInput(input, [](Runtime& run, Files& files) {
-        computeOrientation(run, files, kDate);
-    });
+    return runOnInput(input,
+                      [](Runtime& run, Files& files) { computeOrientation(run, files, kDate); });
 }
 
-std::string fixture(const std::string& name) { return testing::fixture("orientation/" + name); }
+std::string fixture(const std::string& name) {
+    return testing::fixture("orientation/" + name);
+}
 
-std::string sp(size_t n) { return std::string(n, ' '); }
+std::string sp(size_t n) {
+    return std::string(n, ' ');
+}
 
 const std::string kHeader = testing::reportHeader("T");
 
@@ -79,8 +82,9 @@ TEST(Orientation, ThreeStationRoundMatchesTheCheckedReport) {
 }
 
 TEST(Orientation, TwoTargetsWorkedExample) {
-    const Outcome o = orient("T,1\r\nE1,1000,2000,2\r\nT1,1100,2100,10\r\nT2,1000,1900,160\r\n"
-                             "Ana\r\nRui\r\n");
+    const Outcome o = orient(
+        "T,1\r\nE1,1000,2000,2\r\nT1,1100,2100,10\r\nT2,1000,1900,160\r\n"
+        "Ana\r\nRui\r\n");
     EXPECT_EQ(o.report, kHeader + heading("E1") + sighting("T1", " 10.0000", " 39.99999") +
                             sighting("T2", "160.0000", " 40.00000") + mean(" 39.99999") +
                             signature("Ana", "Rui"));
@@ -114,8 +118,8 @@ TEST(Orientation, BearingsByQuadrant) {
         {"900,2000", "300.00000", "due west: the full circle is added as in the north-west"},
     };
     for (const auto& c : cases) {
-        const Outcome o = orient(std::string("T,1\r\nE,1000,2000,1\r\nA,") + c.target +
-                                 ",0\r\nAna\r\nRui\r\n");
+        const Outcome o =
+            orient(std::string("T,1\r\nE,1000,2000,1\r\nA,") + c.target + ",0\r\nAna\r\nRui\r\n");
         EXPECT_EQ(r0Fields(o.report), std::vector<std::string>{c.bearing})
             << c.target << " " << c.why;
         EXPECT_TRUE(o.errors.empty()) << c.target;
@@ -137,19 +141,26 @@ TEST(Orientation, R0AndItsMean) {
         const char* mean;
         const char* why;
     } cases[] = {
-        {"2\r\nA,0,100,0.01\r\nB,0,100,399.99\r\n", {"399.99000", "  0.01000"}, "200.00000",
+        {"2\r\nA,0,100,0.01\r\nB,0,100,399.99\r\n",
+         {"399.99000", "  0.01000"},
+         "200.00000",
          "both sides of the zero are averaged as plain numbers"},
-        {"1\r\nA,0,100,450\r\n", {"-50.00000"}, "-50.00000",
+        {"1\r\nA,0,100,450\r\n",
+         {"-50.00000"},
+         "-50.00000",
          "the full circle is added once: an Lv 450 above the bearing stays negative"},
-        {"1\r\nA,0,-100,-250\r\n", {"450.00000"}, "450.00000",
+        {"1\r\nA,0,-100,-250\r\n",
+         {"450.00000"},
+         "450.00000",
          "nothing is taken off: a negative Lv gives 400 or more"},
-        {"2.5\r\nA,0,100,390\r\nB,100,0,90\r\n", {" 10.00000", "  9.99999"}, "  7.99999",
+        {"2.5\r\nA,0,100,390\r\nB,100,0,90\r\n",
+         {" 10.00000", "  9.99999"},
+         "  7.99999",
          "a fractional count lists two sightings and divides their sum by 2.5"},
         {"-1\r\n", {}, "  0.00000", "a negative count reads nothing; 0 / -1 is a negative zero"},
     };
     for (const auto& c : cases) {
-        const Outcome o =
-            orient(std::string("T,1\r\nE,0,0,") + c.sightings + "Ana\r\nRui\r\n");
+        const Outcome o = orient(std::string("T,1\r\nE,0,0,") + c.sightings + "Ana\r\nRui\r\n");
         EXPECT_EQ(r0Fields(o.report), c.r0) << c.why;
         EXPECT_EQ(means(o.report), std::vector<std::string>{c.mean}) << c.why;
         EXPECT_NE(o.report.find("Observado por:Ana\r\n"), std::string::npos) << c.why;
@@ -176,9 +187,9 @@ TEST(Orientation, StationWithoutSightingsHasANotANumberMean) {
 TEST(Orientation, TargetOnTheStationHasNoBearing) {
     // Its R0 field fails (the next sighting's blank line ends the line), and so does the mean.
     const Outcome o = orient("T,1\r\nE,5,5,2\r\nA,5,5,10\r\nB,5,105,10\r\nAna\r\nRui\r\n");
-    EXPECT_EQ(o.report, kHeader + heading("E") + "\r\n    A" + sp(19) + "Lv=  10.0000    R0= " +
-                            sighting("B", " 10.0000", "390.00000") + "\r\n\r\n" + sp(40) +
-                            "R0 medio= \r\n\r\n" + signature("Ana", "Rui"));
+    EXPECT_EQ(o.report, kHeader + heading("E") + "\r\n    A" + sp(19) +
+                            "Lv=  10.0000    R0= " + sighting("B", " 10.0000", "390.00000") +
+                            "\r\n\r\n" + sp(40) + "R0 medio= \r\n\r\n" + signature("Ana", "Rui"));
     EXPECT_EQ(o.errors, (std::vector<std::string>{"5@123", "5@128"}));
 }
 
@@ -191,15 +202,15 @@ TEST(Orientation, TwentyFirstSightingFailsEveryTableAccess) {
     // The 21st record is never read: the name's check fails before its first field. Its
     // computation works on the 20th target's coordinates (north-east, so step 103 stores) and
     // its test at step 108 reads a failing entry, which counts as true.
-    EXPECT_EQ(o.errors, (std::vector<std::string>{"9@100", "9@101", "9@102", "9@103", "9@106",
-                                                  "9@107", "9@108", "9@108", "9@109", "9@119",
-                                                  "9@121", "9@123"}));
+    EXPECT_EQ(o.errors,
+              (std::vector<std::string>{"9@100", "9@101", "9@102", "9@103", "9@106", "9@107",
+                                        "9@108", "9@108", "9@109", "9@119", "9@121", "9@123"}));
     EXPECT_NE(o.report.find(sighting("A20", " 20.0000", " 29.99999")), std::string::npos);
     // The line keeps the blanks of its tab and the fixed items; the failing Lv field takes
     // its tab with it, so "R0=" follows "Lv= " directly. The first blank line ends the line.
-    EXPECT_NE(o.report.find("\r\n" + sp(24) + "Lv= R0=" + sp(13) + "\r\n\r\n" + sp(40) +
-                            "R0 medio= "),
-              std::string::npos)
+    EXPECT_NE(
+        o.report.find("\r\n" + sp(24) + "Lv= R0=" + sp(13) + "\r\n\r\n" + sp(40) + "R0 medio= "),
+        std::string::npos)
         << o.report;
     // The twenty R0 values (49.99999 - k) and entry 0 (0), divided by 21: 37.619038...
     EXPECT_EQ(means(o.report), std::vector<std::string>{" 37.61903"});
@@ -247,11 +258,10 @@ TEST(Orientation, MissingInputGives52AtEveryReadAndTheReportStillHasItsFixedLine
     run.step(85, [&] { files.openForInput(dir / "missing.txt", 1); });
     run.step(86, [&] { files.openForOutput(dir / "rel.txt", 2); });
     computeOrientation(run, files, kDate);
-    EXPECT_EQ(dialogs.errors(),
-              (std::vector<std::string>{"53@85", "52@88", "52@133", "52@134"}));
+    EXPECT_EQ(dialogs.errors(), (std::vector<std::string>{"53@85", "52@88", "52@133", "52@134"}));
     EXPECT_EQ(readAll(dir / "rel.txt"),
-              "                         Topografia \r\n\r\n            Levantamento de:" +
-                  sp(14) + "\r\n\r\n\r\n" + signature("", ""));
+              "                         Topografia \r\n\r\n            Levantamento de:" + sp(14) +
+                  "\r\n\r\n\r\n" + signature("", ""));
     EXPECT_FALSE(files.isOpen(2));
 }
 

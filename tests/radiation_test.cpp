@@ -34,7 +34,9 @@ Outcome radiate(const std::string& input, bool reduced, bool listOpens = true) {
         reduced && listOpens);
 }
 
-std::string fixture(const std::string& name) { return testing::fixture("radiation/" + name); }
+std::string fixture(const std::string& name) {
+    return testing::fixture("radiation/" + name);
+}
 
 // The M, P and N fields of the last point of a report.
 std::vector<std::string> lastPoint(const std::string& report) {
@@ -42,8 +44,8 @@ std::vector<std::string> lastPoint(const std::string& report) {
     std::vector<std::string> fields;
     for (size_t i = all.size() - 10; i < all.size(); ++i) {
         const std::string& l = all[i];
-        if (l.size() > 32 && (l.substr(29, 2) == "M=" || l.substr(29, 2) == "P=" ||
-                              l.substr(29, 2) == "N=")) {
+        if (l.size() > 32 &&
+            (l.substr(29, 2) == "M=" || l.substr(29, 2) == "P=" || l.substr(29, 2) == "N=")) {
             fields.push_back(l.substr(32));
         }
     }
@@ -80,22 +82,35 @@ TEST(Radiation, WorkedPoints) {
         bool reduced;
         std::vector<std::string> mpn;
     } cases[] = {
-        {"S,1000,2000,100,0,1.5", "A,0,100,1000,1.5", false,
+        {"S,1000,2000,100,0,1.5",
+         "A,0,100,1000,1.5",
+         false,
          {"   1000.000", "   3000.000", "    100.068"}},
-        {"S,1000,2000,100,0,1.5", "A,100,100,1000,1.5", false,
+        {"S,1000,2000,100,0,1.5",
+         "A,100,100,1000,1.5",
+         false,
          {"   2000.000", "   2000.000", "    100.068"}},
-        {"S,0,0,100,50,1.5", "A,50,95,250,2", false,
-         {"    249.229", "      0.000", "    119.119"}},
+        {"S,0,0,100,50,1.5", "A,50,95,250,2", false, {"    249.229", "      0.000", "    119.119"}},
         // a bearing of 500 grads is used unchanged: as R0 50 with Az 50
-        {"S,1000,2000,100,350,1.5", "A,150,100,1000,1.5", false,
+        {"S,1000,2000,100,350,1.5",
+         "A,150,100,1000,1.5",
+         false,
          {"   2000.000", "   2000.000", "    100.068"}},
-        {"S,0,0,500,0,1.5", "A,100,100,1000,1.5", true,
+        {"S,0,0,500,0,1.5",
+         "A,100,100,1000,1.5",
+         true,
          {"    999.922", "      0.000", "    500.068"}},
-        {"S,300000,200000,100,0,1.5", "P1,100,100,1000,1.5", true,
+        {"S,300000,200000,100,0,1.5",
+         "P1,100,100,1000,1.5",
+         true,
          {" 301001.095", " 200000.000", "    100.068"}},
-        {"S,300000,200000,100,0,1.5", "P1,100,95,1000,1.5", true,
+        {"S,300000,200000,100,0,1.5",
+         "P1,100,95,1000,1.5",
+         true,
          {" 300998.003", " 200000.000", "    178.612"}},
-        {"S,300000,200000,100,0,1.5", "P1,100,95,1000,1.5", false,
+        {"S,300000,200000,100,0,1.5",
+         "P1,100,95,1000,1.5",
+         false,
          {" 300996.917", " 200000.000", "    178.527"}},
     };
     for (const auto& c : cases) {
@@ -106,8 +121,7 @@ TEST(Radiation, WorkedPoints) {
 }
 
 TEST(Radiation, CoordinateLineIsTheNameAndThreeThirteenCharacterFields) {
-    const Outcome o =
-        radiate(oneStation("S,300000,200000,100,0,1.5", "P1,100,100,1000,1.5"), true);
+    const Outcome o = radiate(oneStation("S,300000,200000,100,0,1.5", "P1,100,100,1000,1.5"), true);
     EXPECT_EQ(o.coordinates, "P1   301001.095   200000.000      100.068\r\n");
     EXPECT_EQ(o.coordinates.size(), 41u + 2u);
 }
@@ -135,8 +149,8 @@ TEST(Radiation, StationWithoutPointsPrintsItsBlockWithR0AsRead) {
 }
 
 TEST(Radiation, FractionalPointCountReadsTheWholePointsBelowIt) {
-    const Outcome o = radiate(
-        "T,1\r\nE,0,0,0,0,0,2.5\r\nA,0,100,10,0\r\nB,0,100,20,0\r\nAna\r\nRui\r\n", false);
+    const Outcome o =
+        radiate("T,1\r\nE,0,0,0,0,0,2.5\r\nA,0,100,10,0\r\nB,0,100,20,0\r\nAna\r\nRui\r\n", false);
     EXPECT_NE(o.report.find("    ** A\r\n"), std::string::npos);
     EXPECT_NE(o.report.find("    ** B\r\n"), std::string::npos);
     EXPECT_NE(o.report.find("Observado por:Ana\r\n"), std::string::npos);
@@ -164,9 +178,8 @@ TEST(Radiation, SecondStationOverwritesOnlyItsOwnEntries) {
 
 TEST(Radiation, WideFieldsPushTheFollowingTab) {
     const Outcome o = radiate(oneStation("S,0,0,100,0,1.5", "A,0,100,123456.789,12.5"), false);
-    const std::string expected =
-        "              Az=   0.0000  Z= 100.0000  Di= %123456.789\r\n" + std::string(55, ' ') +
-        "Av= %12.500\r\n";
+    const std::string expected = "              Az=   0.0000  Z= 100.0000  Di= %123456.789\r\n" +
+                                 std::string(55, ' ') + "Av= %12.500\r\n";
     EXPECT_NE(o.report.find(expected), std::string::npos) << o.report;
 }
 
@@ -203,8 +216,7 @@ TEST(Radiation, ZenithZeroMakesTheReducedHeightNotANumber) {
         "T,1\r\nE,100,200,50,0,1.5,2\r\nA,0,0,10,1.5\r\nB,0,100,10,1.5\r\nAna\r\nRui\r\n", true);
     EXPECT_EQ(o.errors, (std::vector<std::string>{"5@1097", "5@1099"}));
     // The report line keeps "N=" and the next blank line (step 1081 of point B) ends it.
-    EXPECT_NE(o.report.find("                             N= \r\n    ** B\r\n"),
-              std::string::npos)
+    EXPECT_NE(o.report.find("                             N= \r\n    ** B\r\n"), std::string::npos)
         << o.report;
     // The list line keeps the name, M and P, and point B's line continues it.
     EXPECT_EQ(o.coordinates,
@@ -227,8 +239,7 @@ TEST(Radiation, MissingInputGives52AtEveryReadAndTheReportStillHasItsFixedLines)
     run.step(906, [&] { files.openForInput(dir / "missing.txt", 1); });
     run.step(907, [&] { files.openForOutput(dir / "rel.txt", 2); });
     computeRadiation(run, files, kDate, false);
-    EXPECT_EQ(dialogs.errors(),
-              (std::vector<std::string>{"53@906", "52@911", "52@972", "52@973"}));
+    EXPECT_EQ(dialogs.errors(), (std::vector<std::string>{"53@906", "52@911", "52@972", "52@973"}));
     EXPECT_EQ(readAll(dir / "rel.txt"),
               "                         Topografia \r\n\r\n            Levantamento de:"
               "              \r\n\r\n\r\n" +
@@ -243,8 +254,7 @@ TEST(RadiationWholeRun, KeysFourAndFiveFromTheMenu) {
     EXPECT_TRUE(r4.endOfRun());
     EXPECT_EQ(readAll(dir / "rel4.txt"), fixture("two-stations-key4-report.txt"));
 
-    const auto r5 =
-        runProgram("5" + in + "\r" + dir / "rel5.txt" + "\r" + dir / "xyz.txt" + "\r");
+    const auto r5 = runProgram("5" + in + "\r" + dir / "rel5.txt" + "\r" + dir / "xyz.txt" + "\r");
     EXPECT_TRUE(r5.errors.empty());
     EXPECT_TRUE(r5.endOfRun());
     EXPECT_EQ(readAll(dir / "rel5.txt"), fixture("two-stations-key5-report.txt"));
@@ -254,8 +264,8 @@ TEST(RadiationWholeRun, KeysFourAndFiveFromTheMenu) {
 TEST(RadiationWholeRun, CoordinateListThatCannotBeCreated) {
     TempDir dir;
     const std::string in = dir.write("in.txt", fixture("two-stations.txt"));
-    const auto r = runProgram("5" + in + "\r" + dir / "rel.txt" + "\r" + dir / "nowhere/xyz.txt" +
-                              "\r");
+    const auto r =
+        runProgram("5" + in + "\r" + dir / "rel.txt" + "\r" + dir / "nowhere/xyz.txt" + "\r");
     EXPECT_EQ(r.errors, (std::vector<std::string>{"76@1014", "52@1099", "52@1099", "52@1099",
                                                   "52@1099", "52@1099"}));
     EXPECT_TRUE(r.endOfRun());
@@ -264,10 +274,10 @@ TEST(RadiationWholeRun, CoordinateListThatCannotBeCreated) {
 
 TEST(RadiationWholeRun, NoAtAnErrorEndsTheRunAndKeepsWhatWasWritten) {
     TempDir dir;
-    const std::string in = dir.write(
-        "in.txt", "T,1\r\nE,100,200,50,0,1.5,1\r\nA,0,0,10,1.5\r\nAna\r\nRui\r\n");
-    const auto r = runProgram(
-        "5" + in + "\r" + dir / "rel.txt" + "\r" + dir / "xyz.txt" + "\r", {false});
+    const std::string in =
+        dir.write("in.txt", "T,1\r\nE,100,200,50,0,1.5,1\r\nA,0,0,10,1.5\r\nAna\r\nRui\r\n");
+    const auto r =
+        runProgram("5" + in + "\r" + dir / "rel.txt" + "\r" + dir / "xyz.txt" + "\r", {false});
     EXPECT_EQ(r.errors, std::vector<std::string>{"5@1097"});
     EXPECT_FALSE(r.endOfRun());
     const std::string report = readAll(dir / "rel.txt");

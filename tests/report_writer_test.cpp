@@ -20,7 +20,9 @@ using testing::readAll;
 using testing::ScriptedDialogs;
 using testing::TempDir;
 
-std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
+std::string blanks(int n) {
+    return std::string(static_cast<size_t>(n), ' ');
+}
 
 struct ReportWriterTest : ::testing::Test {
     ScriptedDialogs dialogs;
@@ -56,12 +58,20 @@ TEST_F(ReportWriterTest, ColumnTabsPrintZonesAndTexts) {
         {"a column already passed starts a new line",
          [&](ReportWriter& w) { w.part(2, tab(5), name25, tab(25), "X"); },
          blanks(4) + name25 + "\r\n" + blanks(24) + "X", 26},
-        {"tab 10 after a line end", [](ReportWriter& w) { w.line(2, "a"); w.part(2, tab(10)); },
+        {"tab 10 after a line end",
+         [](ReportWriter& w) {
+             w.line(2, "a");
+             w.part(2, tab(10));
+         },
          "a\r\n" + blanks(9), 10},
-        {"tab 45 after a line end", [](ReportWriter& w) { w.line(2, "a"); w.part(2, tab(45)); },
+        {"tab 45 after a line end",
+         [](ReportWriter& w) {
+             w.line(2, "a");
+             w.part(2, tab(45));
+         },
          "a\r\n" + blanks(44), 45},
-        {"tab 0 counts as tab 1", [](ReportWriter& w) { w.part(2, "ab", tab(0), "c"); },
-         "ab\r\nc", 2},
+        {"tab 0 counts as tab 1", [](ReportWriter& w) { w.part(2, "ab", tab(0), "c"); }, "ab\r\nc",
+         2},
         {"a negative tab counts as tab 1", [](ReportWriter& w) { w.part(2, tab(-3), "c"); }, "c",
          2},
         {"zone at a zone start still moves a whole zone",
@@ -84,8 +94,8 @@ TEST_F(ReportWriterTest, ColumnTabsPrintZonesAndTexts) {
                     static_cast<const char*>("P"));
          },
          "M\x87\t1P", 6},
-        {"a line ends in CR LF", [](ReportWriter& w) { w.line(2, "a", tab(4), "b"); },
-         "a  b\r\n", 1},
+        {"a line ends in CR LF", [](ReportWriter& w) { w.line(2, "a", tab(4), "b"); }, "a  b\r\n",
+         1},
         {"a blank line is CR LF alone", [](ReportWriter& w) { w.blank(2); }, "\r\n", 1},
         {"a line may be built by several parts",
          [](ReportWriter& w) {
@@ -155,7 +165,10 @@ TEST_F(ReportWriterTest, AFailingLineLeavesItsLineOpenForTheNextLineEnd) {
 TEST_F(ReportWriterTest, ACalledItemIsReadOnlyWhenTheLineReachesIt) {
     Table<std::string, 300> names(run);
     names.set(0, [] { return std::string("entry zero"); });
-    run.step(953, [&] { w.line(2, tab(5), "**", tab(8), [&] { return names[301]; }, "lost"); });
+    run.step(953, [&] {
+        w.line(
+            2, tab(5), "**", tab(8), [&] { return names[301]; }, "lost");
+    });
     run.step(954, [&] { w.line(2, "next"); });
     EXPECT_EQ(report(), "    ** next\r\n") << "the failed entry writes nothing, not entry 0";
     EXPECT_EQ(dialogs.errors(), std::vector<std::string>{"9@953"});
@@ -207,20 +220,20 @@ TEST_F(ReportWriterTest, ReportHeaderForPedreira) {
 
 TEST_F(ReportWriterTest, ReportHeaderWithAnEmptyTitleEndsInTheZoneBlanks) {
     writeReportHeader(run, w, 2, 1, "");
-    EXPECT_EQ(report(), blanks(25) + "Topografia \r\n\r\n" + blanks(12) + "Levantamento de:" +
-                            blanks(14) + "\r\n\r\n\r\n");
+    EXPECT_EQ(report(), blanks(25) + "Topografia \r\n\r\n" + blanks(12) +
+                            "Levantamento de:" + blanks(14) + "\r\n\r\n\r\n");
 }
 
 TEST_F(ReportWriterTest, SignatureBlockClosesTheReport) {
     run.step(1, [&] { w.line(2, "ultima linha"); });
     writeSignatureBlock(run, w, 2, 1040, "JOSE", "MARIA", "05-03-1998");
-    const std::string block = std::string("\r\n") +                 // t
-                              "\r\n" +                              // t + 1
-                              blanks(9) + "Observado por:JOSE\r\n" +  // t + 2
-                              "\r\n" +                              // t + 3
-                              blanks(9) + "Calculado por:MARIA\r\n" + // t + 4
-                              "\r\n" +                              // t + 5
-                              blanks(44) + "TAVO:05-03-1998\r\n";     // t + 6
+    const std::string block = std::string("\r\n") +                    // t
+                              "\r\n" +                                 // t + 1
+                              blanks(9) + "Observado por:JOSE\r\n" +   // t + 2
+                              "\r\n" +                                 // t + 3
+                              blanks(9) + "Calculado por:MARIA\r\n" +  // t + 4
+                              "\r\n" +                                 // t + 5
+                              blanks(44) + "TAVO:05-03-1998\r\n";      // t + 6
     EXPECT_EQ(report(), "ultima linha\r\n" + block);
     EXPECT_TRUE(dialogs.shown.empty());
 }
@@ -228,10 +241,9 @@ TEST_F(ReportWriterTest, SignatureBlockClosesTheReport) {
 TEST_F(ReportWriterTest, EachLineOfTheBlocksIsAStepOfItsOwn) {
     writeReportHeader(run, w, 3, 20, "PEDREIRA");
     writeSignatureBlock(run, w, 3, 900, "JOSE", "MARIA", "05-03-1998");
-    EXPECT_EQ(dialogs.errors(),
-              (std::vector<std::string>{"52@20", "52@21", "52@22", "52@23", "52@24", "52@900",
-                                        "52@901", "52@902", "52@903", "52@904", "52@905",
-                                        "52@906"}));
+    EXPECT_EQ(dialogs.errors(), (std::vector<std::string>{"52@20", "52@21", "52@22", "52@23",
+                                                          "52@24", "52@900", "52@901", "52@902",
+                                                          "52@903", "52@904", "52@905", "52@906"}));
 }
 
 }  // namespace

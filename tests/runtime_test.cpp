@@ -67,7 +67,7 @@ TEST_F(RuntimeTest, StopRequestEndsTheRunAtTheNextBoundary) {
 
 TEST_F(RuntimeTest, MessageTableIsLookedUpByNumber) {
     const std::pair<int, const char*> cases[] = {
-        {5, "Illegal function call"}, {6, "Overflow"},
+        {5, "Illegal function call"},  {6, "Overflow"},
         {9, "Subscript out of range"}, {52, "Bad file name or number"},
         {53, "File not found"},        {54, "Bad file mode"},
         {55, "File already open"},     {62, "Input past end of file"},
@@ -104,12 +104,9 @@ struct LoopCase {
 
 TEST_F(RuntimeTest, CountedLoopFollowsTheCounterRules) {
     const LoopCase cases[] = {
-        {1, 0, {}, 1},            // a final value below the start runs no pass
-        {1, 2.5, {1, 2}, 3},      // a fractional final value stops at the last whole counter
-        {1, 3, {1, 2, 3}, 4},
-        {1, -1, {}, 1},
-        {-2, 0.5, {-2, -1, 0}, 1},
-        {0.5, 2, {0.5, 1.5}, 2.5},
+        {1, 0, {}, 1},        // a final value below the start runs no pass
+        {1, 2.5, {1, 2}, 3},  // a fractional final value stops at the last whole counter
+        {1, 3, {1, 2, 3}, 4}, {1, -1, {}, 1}, {-2, 0.5, {-2, -1, 0}, 1}, {0.5, 2, {0.5, 1.5}, 2.5},
         {1, 1, {1}, 2},
     };
     for (const LoopCase& c : cases) {
@@ -134,7 +131,7 @@ TEST_F(RuntimeTest, CountedLoopBoundIsWorkedOutOnce) {
 
 TEST_F(RuntimeTest, SubscriptCheckTakesTheNearestEntryTiesToEven) {
     const std::pair<double, int> cases[] = {
-        {300.5, 300}, {301, -1}, {0.5, 0}, {-0.5, 0}, {-1, -1},
+        {300.5, 300}, {301, -1}, {0.5, 0}, {-0.5, 0},    {-1, -1},
         {2.5, 2},     {3.5, 4},  {1, 1},   {299.6, 300}, {NAN, -1},
     };
     for (const auto& [index, entry] : cases) EXPECT_EQ(entryOf(index, 300), entry) << index;
@@ -177,17 +174,20 @@ TEST_F(RuntimeTest, StoreAfterAnEarlierErrorOfTheStepIsStillMade) {
 TEST_F(RuntimeTest, ErrorWhileTestingMakesTheConditionTrue) {
     Table<double, kMaxStations> t(run);
     bool acted = false;
-    run.when(204, [&] { return t[301] > 400; }, [&] { acted = true; });
+    run.when(
+        204, [&] { return t[301] > 400; }, [&] { acted = true; });
     EXPECT_TRUE(acted);
     EXPECT_EQ(dialogs.errors(), (std::vector<std::string>{"9@204"}));
 
     acted = false;
-    run.when(205, [&] { return t[1] > 400; }, [&] { acted = true; });
+    run.when(
+        205, [&] { return t[1] > 400; }, [&] { acted = true; });
     EXPECT_FALSE(acted);
 }
 
 TEST_F(RuntimeTest, ConditionalActionIsAStepOfItsOwnWithTheSameNumber) {
-    run.when(47, [] { return true; }, [&] { run.raise(5); });
+    run.when(
+        47, [] { return true; }, [&] { run.raise(5); });
     EXPECT_EQ(dialogs.errors(), (std::vector<std::string>{"5@47"}));
 }
 

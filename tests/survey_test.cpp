@@ -183,8 +183,8 @@ TEST(SurveyFormulas, ReductionsOfTheWorkedRadiationNumbers) {
 struct Radiated {
     double m, p, n;
 };
-Radiated radiate(double stationM, double stationP, double stationN, double r0, double ai,
-                 double az, double zenith, double di, double av, bool reduce) {
+Radiated radiate(double stationM, double stationP, double stationN, double r0, double ai, double az,
+                 double zenith, double di, double av, bool reduce) {
     const double azRad = gradsToRadians(az, kProgramPi);
     const double r0Rad = gradsToRadians(r0, kProgramPi);
     const double z = gradsToRadians(zenith, kProgramPi);
@@ -218,8 +218,8 @@ TEST(SurveyFormulas, WorkedRadiationPointsPrintAsExpected) {
         {radiate(0, 0, 500, 0, 1.5, 100, 100, 1000, 1.5, true), "999.922", "0.000", "500.068"},
         {radiate(300000, 200000, 100, 0, 1.5, 100, 100, 1000, 1.5, true), "301001.095",
          "200000.000", "100.068"},
-        {radiate(300000, 200000, 100, 0, 1.5, 100, 95, 1000, 1.5, true), "300998.003",
-         "200000.000", "178.612"},
+        {radiate(300000, 200000, 100, 0, 1.5, 100, 95, 1000, 1.5, true), "300998.003", "200000.000",
+         "178.612"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fixed(c.point.m, 3), c.m);
@@ -229,7 +229,8 @@ TEST(SurveyFormulas, WorkedRadiationPointsPrintAsExpected) {
 }
 
 TEST(SurveyFormulas, StadiaDistanceHoldsTheSquareOfTheSine) {
-    // 100 x (1.5 - 0.5) level; at 95 grads sin^2 shortens 120 m; beyond 200 grads it stays positive.
+    // 100 x (1.5 - 0.5) level; at 95 grads sin^2 shortens 120 m; beyond 200 grads it stays
+    // positive.
     EXPECT_EQ(fixed(stadiaHorizontalDistance(1.5, 0.5, gradsToRadians(100, kProgramPi)), 3),
               "100.000");
     const double inclined = stadiaHorizontalDistance(1.8, 0.6, gradsToRadians(95, kProgramPi));

@@ -68,7 +68,9 @@ Outcome survey(const std::string& input) {
     return o;
 }
 
-std::string fixture(const std::string& name) { return testing::fixture("tacheometry/" + name); }
+std::string fixture(const std::string& name) {
+    return testing::fixture("tacheometry/" + name);
+}
 
 // The rows of the point tables: the lines after a "PONTO" head up to the next blank line.
 std::vector<std::string> rows(const std::string& report) {

@@ -154,8 +154,7 @@ TEST(TerminalTest, ErrorDialogIsABoxOverTheScreen) {
             // The computation goes on without its input file: every read of it fails.
             for (const char* line : {"Line: 88 (in main module)", "Line: 133 (in main module)",
                                      "Line: 134 (in main module)"}) {
-                ASSERT_TRUE(p.waitFor([&](const VtScreen& v) { return shows(v, line); }))
-                    << line;
+                ASSERT_TRUE(p.waitFor([&](const VtScreen& v) { return shows(v, line); })) << line;
                 p.send("\r");
             }
             ASSERT_TRUE(p.waitFor(showsEnd));

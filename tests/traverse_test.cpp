@@ -28,12 +28,13 @@ using Outcome = ComputationRun;
 
 // The computation after its dialogue on an input file of the given bytes.
 Outcome traverse(const std::string& input, bool reduced) {
-    return runOnInput(input, [&](Runtime& run, Files& files) {
-        computeTraverse(run, files, kDate, reduced);
-    });
+    return runOnInput(
+        input, [&](Runtime& run, Files& files) { computeTraverse(run, files, kDate, reduced); });
 }
 
-std::string fixture(const std::string& name) { return testing::fixture("traverse/" + name); }
+std::string fixture(const std::string& name) {
+    return testing::fixture("traverse/" + name);
+}
 
 // The readings of one sighting; by default a level sight of 100 m between equal heights.
 struct Sight {

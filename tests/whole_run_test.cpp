@@ -30,14 +30,11 @@ TEST(WholeRun, EveryComputationFromTheMenu) {
         const char* report;
         const char* date;  // the date the checked report was made with
     } cases[] = {
-        {'1', "orientation/three-stations-round.txt",
-         "orientation/three-stations-round-report.txt", "14-12-2026"},
-        {'2', "traverse/five-stations.txt", "traverse/five-stations-key2-report.txt",
+        {'1', "orientation/three-stations-round.txt", "orientation/three-stations-round-report.txt",
          "14-12-2026"},
-        {'3', "traverse/five-stations.txt", "traverse/five-stations-key3-report.txt",
-         "14-12-2026"},
-        {'4', "radiation/two-stations.txt", "radiation/two-stations-key4-report.txt",
-         "07-03-2021"},
+        {'2', "traverse/five-stations.txt", "traverse/five-stations-key2-report.txt", "14-12-2026"},
+        {'3', "traverse/five-stations.txt", "traverse/five-stations-key3-report.txt", "14-12-2026"},
+        {'4', "radiation/two-stations.txt", "radiation/two-stations-key4-report.txt", "07-03-2021"},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -140,7 +140,7 @@ struct SightingTable {
 };
 
 class Traverse {
-  public:
+public:
     Traverse(Runtime& run, Files& files, const std::string& reportDate, bool reduced)
         : run_(run),
           files_(files),
@@ -164,7 +164,7 @@ class Traverse {
         writeCoordinates();
     }
 
-  private:
+private:
     // The stations' count as a double, and the count minus 1 (the number of sides).
     double n() const { return stationCount_; }
     double sides() const { return static_cast<double>(stationCount_) - 1; }

@@ -65,8 +65,9 @@ inline std::string reportHeader(const std::string& title) {
 // The seven closing lines of every report, as written out by hand.
 inline std::string signatureBlock(const std::string& observer, const std::string& calculator,
                                   const std::string& date) {
-    return "\r\n\r\n         Observado por:" + observer + "\r\n\r\n         Calculado por:" +
-           calculator + "\r\n\r\n" + std::string(44, ' ') + "TAVO:" + date + "\r\n";
+    return "\r\n\r\n         Observado por:" + observer +
+           "\r\n\r\n         Calculado por:" + calculator + "\r\n\r\n" + std::string(44, ' ') +
+           "TAVO:" + date + "\r\n";
 }
 
 }  // namespace topo::testing

@@ -23,7 +23,7 @@ struct PtyOptions {
 };
 
 class PtyProcess {
-  public:
+public:
     PtyProcess(const std::string& program, const PtyOptions& options = {});
     ~PtyProcess();
     PtyProcess(const PtyProcess&) = delete;
@@ -46,7 +46,7 @@ class PtyProcess {
     termios mode() const;
     const termios& modeBefore() const { return before_; }
 
-  private:
+private:
     void pump(std::chrono::milliseconds wait);
 
     int master_ = -1;

@@ -39,7 +39,8 @@ public:
             const auto line = b.text.find("Line: ");
             const auto end = b.text.find(' ', line + 6);
             if (hash == std::string::npos || line == std::string::npos) continue;
-            out.push_back(b.caption.substr(hash + 1) + "@" + b.text.substr(line + 6, end - line - 6));
+            out.push_back(b.caption.substr(hash + 1) + "@" +
+                          b.text.substr(line + 6, end - line - 6));
         }
         return out;
     }

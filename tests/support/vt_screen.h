@@ -10,7 +10,7 @@
 namespace topo::testing {
 
 class VtScreen {
-  public:
+public:
     static constexpr int kDefault = -1;  ///< the terminal's own colour
 
     struct Cell {
@@ -37,7 +37,7 @@ class VtScreen {
     int cursorRow() const { return row_ + 1; }
     int cursorColumn() const { return column_ + 1; }
 
-  private:
+private:
     using Grid = std::vector<std::vector<Cell>>;
     const Grid& screen() const { return alternate_ ? alt_ : main_; }
     Grid& screen() { return alternate_ ? alt_ : main_; }
