@@ -26,6 +26,13 @@ constexpr double kFiveDecimals = 100000;
 constexpr std::string_view kReadingTemplate = "###.####";       ///< Lv
 constexpr std::string_view kOrientationTemplate = "###.#####";  ///< R0 and its mean
 
+// A mean of values taken across the zero, brought back once into 0 <= R0 medio < 400.
+double intoCircle(double mean) {
+    if (mean < 0) return mean + kFullCircle;
+    if (mean >= kFullCircle) return mean - kFullCircle;
+    return mean;
+}
+
 using SightingTable = Table<double, kMaxSightings>;
 using TargetNameTable = Table<std::string, kMaxSightings>;
 
@@ -42,6 +49,7 @@ public:
 
 private:
     void computeSighting();
+    double nextToFirst(double j);
     void writeStation();
 
     // The coordinate differences from the station to the latest target read, formed afresh
@@ -69,6 +77,9 @@ private:
     double targetP_ = 0;
     // First the sum of the station's R0 values, then their mean.
     double r0Medio_ = 0;
+    // Whether a value of the current station was brought across the zero of the circle to
+    // lie next to its first R0, so that the mean has to be brought back into the circle.
+    bool acrossZero_ = false;
     std::string observerName_;
     std::string calculatorName_;
 
@@ -86,7 +97,10 @@ void Orientation::compute() {
     writeReportHeader(run, out_, kReport, 89, surveyTitle_);
 
     run.loop(95, i_, 1, stationCount_, [&] {
-        run.step(96, [&] { r0Medio_ = 0; });
+        run.step(96, [&] {
+            r0Medio_ = 0;
+            acrossZero_ = false;
+        });
         run.step(97, [&] {
             in_.read(stationName_);
             in_.read(stationM_);
@@ -94,7 +108,10 @@ void Orientation::compute() {
             in_.read(sightingCount_);
         });
         run.loop(99, j_, 1, sightingCount_, [&] { computeSighting(); });
-        run.step(112, [&] { r0Medio_ = r0Medio_ / static_cast<double>(sightingCount_); });
+        run.step(112, [&] {
+            r0Medio_ = r0Medio_ / static_cast<double>(sightingCount_);
+            if (acrossZero_) r0Medio_ = intoCircle(r0Medio_);
+        });
         run.step(113, [&] { r0Medio_ = std::floor(r0Medio_ * kFiveDecimals) / kFiveDecimals; });
         writeStation();
     });
@@ -140,7 +157,27 @@ void Orientation::computeSighting() {
     // The full circle is added once, and nothing is ever taken off.
     run.when(
         108, [&] { return r0_[j] < 0; }, [&] { r0_.set(j, [&] { return r0_[j] + kFullCircle; }); });
-    run.step(109, [&] { r0Medio_ = r0Medio_ + r0_[j]; });
+    run.step(109, [&] { r0Medio_ = r0Medio_ + nextToFirst(j); });
+}
+
+// R0 (j) as it enters the station's sum. A round whose orientations lie on both sides of the
+// zero of the circle (399.99 and 0.01) would average to half a circle off; every value is
+// therefore taken on the side of the zero where the station's first R0 lies, within half a
+// circle of it. The first sighting, a value that is not a number and an entry whose index
+// fails are summed as they stand.
+double Orientation::nextToFirst(double j) {
+    const double r0 = r0_[j];
+    if (j_ == 1 || run_.failed()) return r0;
+    const double first = r0_[1];
+    if (r0 - first > kHalfCircle) {
+        acrossZero_ = true;
+        return r0 - kFullCircle;
+    }
+    if (r0 - first < -kHalfCircle) {
+        acrossZero_ = true;
+        return r0 + kFullCircle;
+    }
+    return r0;
 }
 
 void Orientation::writeStation() {

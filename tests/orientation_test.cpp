@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "common/files.h"
 #include "common/runtime.h"
 #include "support/computation_run.h"
+#include "support/program_runner.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -81,6 +83,40 @@ TEST(Orientation, ThreeStationRoundMatchesTheCheckedReport) {
     EXPECT_TRUE(o.errors.empty());
 }
 
+TEST(Orientation, StationWithItsCircleNearZeroMatchesTheCheckedReport) {
+    // The R0 values straddle the zero: the mean is 0.00027, not 200.00027.
+    const Outcome o = orient(fixture("station-circle-near-zero.txt"));
+    EXPECT_EQ(o.report, fixture("station-circle-near-zero-report.txt"));
+    EXPECT_TRUE(o.errors.empty());
+}
+
+TEST(Orientation, MeanOfARoundAcrossTheZeroFromTheMenu) {
+    // Every target due north of the station (bearing 0), so each R0 is 400 - Lv.
+    const struct {
+        std::vector<const char*> lv;
+        const char* mean;
+        const char* why;
+    } cases[] = {
+        {{"0.01", "399.99"}, "  0.00000", "R0 399.99 and 0.01"},
+        {{"0.1", "399.7"}, "  0.10000", "R0 399.9 and 0.3"},
+        {{"399.8", "0.2", "399.7"}, "  0.10000", "R0 0.2, 399.8 and 0.3: the second moved down"},
+        {{"250", "150"}, "200.00000", "R0 150 and 250, half a circle apart at most: nothing moved"},
+        {{"390", "20"}, "395.00000", "R0 10 and 380: 380 taken as -20, the mean -5 brought up"},
+        {{"10", "30"}, "380.00000", "R0 390 and 370: no crossing, the plain mean"},
+    };
+    for (const auto& c : cases) {
+        std::string input = "GIRO,1\r\nE,1000,2000," + std::to_string(c.lv.size()) + "\r\n";
+        for (const char* lv : c.lv) input += std::string("N,1000,2100,") + lv + "\r\n";
+        input += "Ana\r\nRui\r\n";
+        TempDir dir;
+        const std::string in = dir.write("in.txt", input);
+        const auto run = testing::runProgram("1" + in + "\r" + dir / "rel.txt" + "\r");
+        EXPECT_TRUE(run.errors.empty()) << c.why;
+        EXPECT_TRUE(run.endOfRun()) << c.why;
+        EXPECT_EQ(means(readAll(dir / "rel.txt")), std::vector<std::string>{c.mean}) << c.why;
+    }
+}
+
 TEST(Orientation, TwoTargetsWorkedExample) {
     const Outcome o = orient(
         "T,1\r\nE1,1000,2000,2\r\nT1,1100,2100,10\r\nT2,1000,1900,160\r\n"
@@ -143,8 +179,8 @@ TEST(Orientation, R0AndItsMean) {
     } cases[] = {
         {"2\r\nA,0,100,0.01\r\nB,0,100,399.99\r\n",
          {"399.99000", "  0.01000"},
-         "200.00000",
-         "both sides of the zero are averaged as plain numbers"},
+         "  0.00000",
+         "both sides of the zero: 0.01 is taken as 400.01, and the mean 400 is brought to 0"},
         {"1\r\nA,0,100,450\r\n",
          {"-50.00000"},
          "-50.00000",
@@ -219,6 +255,18 @@ TEST(Orientation, TwentyFirstSightingFailsEveryTableAccess) {
     EXPECT_NE(o.report.find("Calculado por:100\r\n"), std::string::npos);
 }
 
+TEST(Orientation, TwentyFirstSightingAddsEntryZeroAsItStands) {
+    // Twenty R0 values of 390; the 21st reads entry 0, whose 0 is summed unmoved even though it
+    // lies across the zero from the first: (20 x 390 + 0) / 21 = 371.428571...
+    std::ostringstream in;
+    in << "T,1\r\nE,0,0,21\r\n";
+    for (int k = 1; k <= 21; ++k) in << "A" << k << ",0,100,10\r\n";
+    in << "Ana\r\nRui\r\n";
+    const Outcome o = orient(in.str());
+    EXPECT_EQ(means(o.report), std::vector<std::string>{"371.42857"});
+    EXPECT_EQ(std::count(o.errors.begin(), o.errors.end(), "9@109"), 1);
+}
+
 TEST(Orientation, LongTargetNamePushesLvToTheNextLine) {
     const std::string name = "MARCO GEODESICO NORTE 25";  // 24 characters: ends at column 28
     const Outcome o = orient("T,1\r\nE,0,0,1\r\n" + name + ",0,100,0\r\nAna\r\nRui\r\n");
@@ -237,10 +285,11 @@ TEST(Orientation, NoStationsGiveHeaderThenSignature) {
 TEST(Orientation, InputEndingEarlyGives62AtEveryLaterRead) {
     const Outcome o = orient("T,1\r\nE,0,0,2\r\nA,0,100,10\r\n");
     // The second sighting's name meets the end and becomes empty; its other fields are not
-    // read, so it keeps the first target's coordinates and the Lv entry's 0.
+    // read, so it keeps the first target's coordinates and the Lv entry's 0. Its R0 of 0 lies
+    // across the zero from the first one, 390: taken as 400, the mean is 395.
     EXPECT_EQ(o.errors, (std::vector<std::string>{"62@100", "62@133", "62@134"}));
     EXPECT_EQ(o.report, kHeader + heading("E") + sighting("A", " 10.0000", "390.00000") +
-                            sighting("", "  0.0000", "  0.00000") + mean("195.00000") +
+                            sighting("", "  0.0000", "  0.00000") + mean("395.00000") +
                             signature("", ""));
 }
 
