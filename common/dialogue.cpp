@@ -3,27 +3,27 @@
 namespace topo {
 
 // clang-format off
-const DialogueSpec kOrientationDialogue{
+const DialogueSteps kOrientationDialogue{
     "                           ORIENTACAO DE GIRO              ",
     58, 59, 60, 62, 63, 64, {82, 83, 0}, {85, 86, 0}, false};
-const DialogueSpec kTraverseDialogue{
+const DialogueSteps kTraverseDialogue{
     "                POLIGONAL SEM REDUCAO AO PLANO CARTOGRAFICO",
     166, 167, 168, 179, 180, 181, {182, 183, 0}, {185, 186, 0}, false};
-const DialogueSpec kTraverseReducedDialogue{
+const DialogueSteps kTraverseReducedDialogue{
     "                POLIGONAL COM REDUCAO AO PLANO CARTOGRAFICO",
     507, 508, 509, 515, 516, 517, {518, 519, 0}, {521, 522, 0}, false};
-const DialogueSpec kRadiationDialogue{
+const DialogueSteps kRadiationDialogue{
     "        IRRADIACAO SEM REDUCAO AO PLANO CARTOGRAFICO       ",
     885, 886, 887, 889, 890, 891, {903, 904, 0}, {906, 907, 0}, false};
-const DialogueSpec kRadiationReducedDialogue{
+const DialogueSteps kRadiationReducedDialogue{
     "        IRRADIACAO COM REDUCAO AO PLANO CARTOGRAFICO       ",
     990, 991, 992, 994, 995, 996, {1008, 1009, 1010}, {1012, 1013, 1014}, true};
-const DialogueSpec kTacheometryDialogue{
+const DialogueSteps kTacheometryDialogue{
     "                                CLASSICO                   ",
     1122, 1123, 1124, 1126, 1127, 1128, {1150, 1151, 0}, {1153, 1154, 0}, false};
 // clang-format on
 
-DialogueNames dialogueScreen(Session& s, const DialogueSpec& dialogue) {
+DialogueNames dialogueScreen(Session& s, const DialogueSteps& dialogue) {
     Runtime& run = s.run;
     Console& console = s.console;
     DialogueNames names;

@@ -11,7 +11,7 @@
 namespace topo {
 
 // The step numbers and title of one computation's dialogue.
-struct DialogueSpec {
+struct DialogueSteps {
     std::string_view title;  ///< 59 characters, written on row 2
     int clear;               ///< ClearScreen in the colours the menu left
     int colours;             ///< blue on cyan
@@ -24,12 +24,12 @@ struct DialogueSpec {
     bool coordinateList;  ///< the third prompt and file 3
 };
 
-extern const DialogueSpec kOrientationDialogue;
-extern const DialogueSpec kTraverseDialogue;
-extern const DialogueSpec kTraverseReducedDialogue;
-extern const DialogueSpec kRadiationDialogue;
-extern const DialogueSpec kRadiationReducedDialogue;
-extern const DialogueSpec kTacheometryDialogue;
+extern const DialogueSteps kOrientationDialogue;
+extern const DialogueSteps kTraverseDialogue;
+extern const DialogueSteps kTraverseReducedDialogue;
+extern const DialogueSteps kRadiationDialogue;
+extern const DialogueSteps kRadiationReducedDialogue;
+extern const DialogueSteps kTacheometryDialogue;
 
 // The names as typed (a quoted name without its quotes).
 struct DialogueNames {
@@ -38,7 +38,7 @@ struct DialogueNames {
 
 // DialogueScreen: runs the numbered steps of the dialogue; no file is opened before every name is
 // typed. Opening errors are raised in their steps and shown by the error dialog there.
-DialogueNames dialogueScreen(Session& s, const DialogueSpec& dialogue);
+DialogueNames dialogueScreen(Session& s, const DialogueSteps& dialogue);
 
 // The prompts, each followed by "? " on the screen.
 inline constexpr std::string_view kInputPrompt = "     FICHEIRO DE ENTRADA";

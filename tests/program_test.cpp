@@ -21,7 +21,7 @@ using testing::ProgramRun;
 using testing::runProgram;
 using testing::TempDir;
 
-// The menu as the Parts draw it: row, text, foreground (background green throughout).
+// The main menu, row by row: text and foreground colour (the background is green throughout).
 const struct {
     int row;
     const char* text;
@@ -166,9 +166,9 @@ TEST(DialogueScreenTest, EachKeyShowsItsTitleAndPrompts) {
     }
 }
 
-TEST(DialogueScreenTest, DialogueSpecsHoldTheStepNumbers) {
+TEST(DialogueScreenTest, DialoguesHoldTheirStepNumbers) {
     const struct {
-        const DialogueSpec& dialogue;
+        const DialogueSteps& dialogue;
         std::array<int, 6> steps;
         std::array<int, 3> prompts, openings;
     } cases[] = {
@@ -186,7 +186,7 @@ TEST(DialogueScreenTest, DialogueSpecsHoldTheStepNumbers) {
          {1153, 1154, 0}},
     };
     for (const auto& c : cases) {
-        const DialogueSpec& s = c.dialogue;
+        const DialogueSteps& s = c.dialogue;
         EXPECT_EQ(s.title.size(), 59u) << s.title;
         EXPECT_EQ((std::array<int, 6>{s.clear, s.colours, s.clearAgain, s.blankBefore, s.titleStep,
                                       s.blankAfter}),
