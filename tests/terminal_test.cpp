@@ -56,17 +56,12 @@ bool showsEnd(const VtScreen& s) {
 
 constexpr const char* kInputPrompt = "     FICHEIRO DE ENTRADA? ";
 constexpr const char* kReportPrompt = "     FICHEIRO DE SAIDA  ? ";
-constexpr size_t kBurst = 4;  ///< keys sent at once, well below the 15 the buffer holds
 
-// Types text at the prompt on row `row` a few keys at a time, each burst once the one before
-// is echoed: the type-ahead buffer loses keys beyond 15, however busy the machine is.
+// Types text at the prompt on row `row` and waits until the whole of it is echoed there.
 void typeAt(PtyProcess& p, int row, const std::string& prompt, const std::string& text) {
-    for (size_t at = 0; at < text.size(); at += kBurst) {
-        p.send(text.substr(at, kBurst));
-        const std::string shown = prompt + text.substr(0, at + kBurst);
-        ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return s.row(row) == shown; }))
-            << p.screen().row(row);
-    }
+    p.send(text);
+    ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return s.row(row) == prompt + text; }))
+        << p.screen().row(row);
 }
 
 // Chooses a computation and waits for its dialogue.
