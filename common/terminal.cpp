@@ -470,8 +470,8 @@ struct Terminal::Impl {
                 handle(character(static_cast<char32_t>(after)), console);
             } else if (after >= 0x80) {
                 // Alt with a letter beyond ASCII: no key, and its other bytes go with it.
-                while (next(after) == OK) {
-                    if ((after & 0xC0) != 0x80) {
+                for (int part = next(after); part != ERR; part = next(after)) {
+                    if (part != OK || (after & 0xC0) != 0x80) {
                         ungetch(after);
                         break;
                     }
