@@ -28,8 +28,8 @@ void endOfRun(Session& s) {
         console.setScrollingRegion(kRows, kRows);
         console.screenWrite("", {.lineEnd = true});
         console.screenWrite(kPressAnyKey);
-        while (!console.takeKey().empty()) {
-        }
+        // Every key typed before the prompt goes, those held back behind a full buffer too.
+        console.keys().discardAll();
         for (;;) {
             if (run.stopRequested()) run.stopForGood();
             const bool ended = console.keys().inputEnded();

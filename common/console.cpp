@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/cp437.h"
 #include "common/errors.h"
 
 namespace topo {
@@ -39,7 +40,17 @@ bool TypeAheadBuffer::put(Key key) {
     return true;
 }
 
-std::optional<Key> TypeAheadBuffer::take() {
+bool TypeAheadBuffer::hold(Key key) {
+    std::lock_guard lock(heldMutex_);
+    // While keys are held back, a new key goes behind them even when the ring has room again.
+    if (held_.empty() && put(key)) return true;
+    if (held_.size() >= kHeldBack) return false;
+    held_.push_back(key);
+    heldCount_.store(held_.size(), std::memory_order_release);
+    return true;
+}
+
+std::optional<Key> TypeAheadBuffer::takeFromRing() {
     const std::uint8_t r = read_.load(std::memory_order_relaxed);
     if (r == write_.load(std::memory_order_acquire)) return std::nullopt;
     const Key key = slots_[r];
@@ -47,29 +58,67 @@ std::optional<Key> TypeAheadBuffer::take() {
     return key;
 }
 
+std::optional<Key> TypeAheadBuffer::take() {
+    if (const auto key = takeFromRing()) return key;
+    // Keys are held back only while the ring is full and no new key enters it until they are
+    // all taken, so once the ring is empty the held keys are the oldest.
+    if (heldCount_.load(std::memory_order_acquire) == 0) return std::nullopt;
+    std::lock_guard lock(heldMutex_);
+    if (held_.empty()) return std::nullopt;
+    const Key key = held_.front();
+    held_.pop_front();
+    heldCount_.store(held_.size(), std::memory_order_release);
+    return key;
+}
+
+void TypeAheadBuffer::discardAll() {
+    // Under the lock that hold() takes: no key can move into the ring while it is emptied.
+    std::lock_guard lock(heldMutex_);
+    held_.clear();
+    heldCount_.store(0, std::memory_order_release);
+    while (takeFromRing()) {
+    }
+}
+
 bool TypeAheadBuffer::full() const {
     const std::uint8_t w = write_.load(std::memory_order_acquire);
     return (w + 1) % kSlots == read_.load(std::memory_order_acquire);
 }
 
-std::optional<Key> ByteKeys::next(unsigned char b) {
-    const bool lf = b == code::kLineFeed;
-    if (lf && afterCarriageReturn_) {
-        afterCarriageReturn_ = false;
-        return std::nullopt;
-    }
-    afterCarriageReturn_ = b == code::kEnter;
-    // Character keys carry no scan code here: nothing reads it.
-    if (lf || b == code::kEnter) return Key{code::kEnter, 0};
-    return Key{b, 0};
+Key characterKey(char32_t u) {
+    // Character keys carry no scan code: nothing reads it.
+    const int code = cp437FromUnicode(u);
+    return code >= 0 ? Key{static_cast<unsigned char>(code), 0} : Key{0, 0, u};
 }
 
-bool isOneValue(std::string_view text) {
-    if (!text.empty() && text.front() == code::kQuote) {
-        const auto closing = text.find(static_cast<char>(code::kQuote), 1);
-        return closing == std::string_view::npos || closing == text.size() - 1;
+ByteKeys::Keys ByteKeys::next(unsigned char b) {
+    return keysOf(utf8_.next(b));
+}
+
+ByteKeys::Keys ByteKeys::finish() {
+    return keysOf(utf8_.finish());
+}
+
+ByteKeys::Keys ByteKeys::keysOf(const Utf8Reader::Characters& characters) {
+    Keys out;
+    for (const char32_t u : characters) {
+        const bool lf = u == code::kLineFeed;
+        if (lf && afterCarriageReturn_) {
+            afterCarriageReturn_ = false;
+            continue;
+        }
+        afterCarriageReturn_ = u == code::kEnter;
+        out.keys[out.count++] = lf || u == code::kEnter ? Key{code::kEnter, 0} : characterKey(u);
     }
-    return text.find(static_cast<char>(code::kComma)) == std::string_view::npos;
+    return out;
+}
+
+bool isOneValue(std::u32string_view text) {
+    if (!text.empty() && text.front() == code::kQuote) {
+        const auto closing = text.find(char32_t{code::kQuote}, 1);
+        return closing == std::u32string_view::npos || closing == text.size() - 1;
+    }
+    return text.find(char32_t{code::kComma}) == std::u32string_view::npos;
 }
 
 void Console::setColours(std::optional<int> foreground, std::optional<int> background) {
@@ -128,10 +177,11 @@ void Console::nextRowLocked() {
 
 // Puts one character at the cursor; more tells whether the write goes on after it (further
 // characters or a line end), which decides between wrapping and a pending line end.
-void Console::putLocked(unsigned char c, bool more) {
-    screen_.at(screen_.row, screen_.column) = Cell{
-        c, static_cast<unsigned char>(screen_.foreground & 15),
-        static_cast<unsigned char>(screen_.background), screen_.foreground >= colour::kBlinking};
+void Console::putLocked(unsigned char c, bool more, char32_t beyond) {
+    screen_.at(screen_.row, screen_.column) =
+        Cell{c, static_cast<unsigned char>(screen_.foreground & 15),
+             static_cast<unsigned char>(screen_.background),
+             screen_.foreground >= colour::kBlinking, beyond};
     if (screen_.column < kColumns) {
         ++screen_.column;
     } else if (more) {
@@ -148,54 +198,72 @@ void Console::writeLocked(std::string_view text, WriteMode mode) {
     }
     if (screen_.pendingLineEnd && !text.empty()) nextRowLocked();
     for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
         // A character at column 80 wraps only when characters follow it in this text; after
         // the last one the pending line end stands, and a line end asked for clears it below.
-        const bool more = i + 1 < text.size();
-        switch (c) {
-            case code::kBell:
-                mutex_.unlock();
-                std::this_thread::sleep_for(kBellTime);
-                mutex_.lock();
-                break;
-            case code::kTab: {
-                const int blanks = kTabWidth - (screen_.column - 1) % kTabWidth;
-                for (int b = 0; b < blanks; ++b) putLocked(code::kBlank, more || b + 1 < blanks);
-                break;
-            }
-            case code::kLineFeed:
-            case code::kEnter:
-                nextRowLocked();
-                break;
-            case code::kHome:
-                screen_.row = screen_.top;
-                screen_.column = 1;
-                screen_.pendingLineEnd = false;
-                break;
-            case code::kFormFeed:
-                clearLocked();
-                break;
-            case code::kCursorRight:
-                if (screen_.column < kColumns) ++screen_.column;
-                screen_.pendingLineEnd = false;
-                break;
-            case code::kCursorLeft:
-                if (screen_.column > 1) --screen_.column;
-                screen_.pendingLineEnd = false;
-                break;
-            case code::kCursorUp:
-                if (screen_.row > screen_.top) --screen_.row;
-                screen_.pendingLineEnd = false;
-                break;
-            case code::kCursorDown:
-                if (screen_.row < screen_.bottom) ++screen_.row;
-                screen_.pendingLineEnd = false;
-                break;
-            default:
-                putLocked(c, more);
-        }
+        writeCodeLocked(static_cast<unsigned char>(text[i]), i + 1 < text.size());
     }
     if (mode.lineEnd) nextRowLocked();
+}
+
+// Typed characters are written as screenWrite writes a text; one that the code page lacks takes
+// a cell of its own.
+void Console::writeTypedLocked(std::u32string_view typed) {
+    if (screen_.pendingLineEnd && !typed.empty()) nextRowLocked();
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const bool more = i + 1 < typed.size();
+        const int c = cp437FromUnicode(typed[i]);
+        if (c >= 0) {
+            writeCodeLocked(static_cast<unsigned char>(c), more);
+        } else {
+            putLocked(0, more, typed[i]);
+        }
+    }
+}
+
+// One character of a written text: the codes that act on the cursor or the screen, or a cell.
+void Console::writeCodeLocked(unsigned char c, bool more) {
+    switch (c) {
+        case code::kBell:
+            mutex_.unlock();
+            std::this_thread::sleep_for(kBellTime);
+            mutex_.lock();
+            break;
+        case code::kTab: {
+            const int blanks = kTabWidth - (screen_.column - 1) % kTabWidth;
+            for (int b = 0; b < blanks; ++b) putLocked(code::kBlank, more || b + 1 < blanks);
+            break;
+        }
+        case code::kLineFeed:
+        case code::kEnter:
+            nextRowLocked();
+            break;
+        case code::kHome:
+            screen_.row = screen_.top;
+            screen_.column = 1;
+            screen_.pendingLineEnd = false;
+            break;
+        case code::kFormFeed:
+            clearLocked();
+            break;
+        case code::kCursorRight:
+            if (screen_.column < kColumns) ++screen_.column;
+            screen_.pendingLineEnd = false;
+            break;
+        case code::kCursorLeft:
+            if (screen_.column > 1) --screen_.column;
+            screen_.pendingLineEnd = false;
+            break;
+        case code::kCursorUp:
+            if (screen_.row > screen_.top) --screen_.row;
+            screen_.pendingLineEnd = false;
+            break;
+        case code::kCursorDown:
+            if (screen_.row < screen_.bottom) ++screen_.row;
+            screen_.pendingLineEnd = false;
+            break;
+        default:
+            putLocked(c, more);
+    }
 }
 
 void Console::screenWrite(std::string_view text, WriteMode mode) {
@@ -244,13 +312,19 @@ Key Console::nextTypedKey() {
     }
 }
 
-void Console::retype(const ScreenState& remembered, std::string_view text) {
+void Console::echo(char32_t typed) {
+    std::lock_guard lock(mutex_);
+    writeTypedLocked(std::u32string_view(&typed, 1));
+    changed();
+}
+
+void Console::retype(const ScreenState& remembered, std::u32string_view text) {
     std::lock_guard lock(mutex_);
     screen_.cells = remembered.cells;
     screen_.row = remembered.row;
     screen_.column = remembered.column;
     screen_.pendingLineEnd = remembered.pendingLineEnd;
-    writeLocked(text, {});
+    writeTypedLocked(text);
     changed();
 }
 
@@ -260,7 +334,7 @@ void Console::showCursor(bool shown) {
     changed();
 }
 
-std::string Console::keyboardLineInput(std::string_view prompt) {
+std::u32string Console::keyboardLineInput(std::string_view prompt) {
     if (run_.failed()) return {};
     std::string shown(prompt);
     shown += "? ";
@@ -274,22 +348,26 @@ std::string Console::keyboardLineInput(std::string_view prompt) {
         ~HideCursor() { console.showCursor(false); }
     } hide{*this};
 
-    std::string text;
+    std::u32string text;
     // Adds one character as typed: ignored at the limit; refused when the text would no
     // longer be one value, in which case the screen stays as it was before it.
-    const auto add = [&](unsigned char c) {
+    const auto add = [&](char32_t c) {
         if (text.size() >= kMaxTypedLine) return;
-        text.push_back(static_cast<char>(c));
+        text.push_back(c);
         if (!isOneValue(text)) {
             text.pop_back();
             return;
         }
-        screenWrite(std::string_view(&text.back(), 1));
+        echo(c);
     };
 
     for (;;) {
         const Key key = nextTypedKey();
         if (key.extended()) continue;
+        if (key.beyond != 0) {
+            add(key.beyond);
+            continue;
+        }
         const unsigned char c = key.code;
         if (c == code::kEnter) break;
         if (c == code::kBackspace) {
@@ -302,14 +380,14 @@ std::string Console::keyboardLineInput(std::string_view prompt) {
         } else if (c == code::kBell) {
             std::this_thread::sleep_for(kBellTime);
         } else if (!onlyNavigation(c)) {
-            add(c);
+            add(cp437Character(c));
         }
     }
 
     screenWrite("", {.lineEnd = true});
     if (!text.empty() && text.front() == code::kQuote) {
-        const auto closing = text.find(static_cast<char>(code::kQuote), 1);
-        return text.substr(1, closing == std::string::npos ? std::string::npos : closing - 1);
+        const auto closing = text.find(char32_t{code::kQuote}, 1);
+        return text.substr(1, closing == std::u32string::npos ? std::u32string::npos : closing - 1);
     }
     return text;
 }

@@ -6,12 +6,15 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/cp437.h"
 #include "common/runtime.h"
 
 namespace topo {
@@ -51,12 +54,14 @@ inline constexpr unsigned char kQuote = '"';
 inline constexpr unsigned char kComma = ',';
 }  // namespace code
 
-// One cell: a code page 437 character and its colours.
+// One cell: a code page 437 character and its colours. A character typed into a line that the
+// code page lacks (ã, €) is kept in the cell as itself, so that the echo shows it as typed.
 struct Cell {
     unsigned char code = code::kBlank;
     unsigned char foreground = colour::kWhite;  ///< 0..15
     unsigned char background = colour::kBlack;  ///< 0..7
     bool blink = false;
+    char32_t beyond = 0;  ///< a typed character that the code page lacks (code is then 0)
     bool operator==(const Cell&) const = default;
 };
 
@@ -74,17 +79,20 @@ struct ScreenState {
 
     const Cell& at(int r, int c) const { return cells[r - 1][c - 1]; }
     Cell& at(int r, int c) { return cells[r - 1][c - 1]; }
-    // The characters of row r, 80 codes.
+    // The characters of row r, 80 codes (0 for a typed character that the code page lacks).
     std::string text(int r) const;
 };
 
 // A key as the keyboard gives it: a character key has its code; a key without a character
 // (arrows, function keys, Home, End, Page Up/Down, Insert, Delete, Alt with a letter) has code
-// 0 and its scan code, as on the PC keyboard.
+// 0 and its scan code, as on the PC keyboard. A character key that the code page lacks (ã, õ,
+// €) has code 0 and carries its character: it is typed into a line as itself, and reads as a
+// key without a character everywhere else (the menu, the boxes).
 struct Key {
     unsigned char code = 0;
     unsigned char scan = 0;
-    bool extended() const { return code == 0; }
+    char32_t beyond = 0;  ///< a character that the code page lacks
+    bool extended() const { return code == 0 && beyond == 0; }
 };
 
 // PC scan codes of the keys without a character.
@@ -104,19 +112,37 @@ inline constexpr unsigned char kF11 = 133;
 inline constexpr unsigned char kF12 = 134;
 }  // namespace scan
 
-// TypeAheadBuffer: a ring of 16 slots, so at most 15 keys wait. One writer (the thread that
-// turns key presses into keys) and one reader (the program thread); each moves only its own
-// position, and a slot is filled before the write position passes it, so no lock is needed.
+// TypeAheadBuffer: a ring of 16 slots, so at most 15 keys wait in it, taken one at a time in
+// the order they came. One writer (the thread that turns key presses into keys) and one reader
+// (the program thread); each moves only its own position, and a slot is filled before the write
+// position passes it, so the ring needs no lock.
+//
+// No key is lost. A writer that can wait for room (standard input, a script) waits (put). A
+// writer that must go on reading (the terminal, to see Ctrl+C and Ctrl+S at once however many
+// keys wait) holds back the keys that find the ring full, in order, behind it (hold); they are
+// taken after the ring's keys, as if they entered the ring as it drains. At most kHeldBack keys
+// are held back: a key beyond them is lost.
 class TypeAheadBuffer {
 public:
     static constexpr int kSlots = 16;
-    static constexpr int kCapacity = kSlots - 1;  ///< a key pressed while 15 wait is lost
+    static constexpr int kCapacity = kSlots - 1;  ///< keys that wait in the ring
+    static constexpr size_t kHeldBack = 4096;     ///< keys that wait behind a full ring
 
-    // Stores a key; false when the buffer is full and the key is lost.
+    // Stores a key in the ring; false when the ring is full and the key is not stored.
     bool put(Key key);
-    // The oldest key, or nothing.
+    // Stores a key without waiting: in the ring while it has room and no key is held back,
+    // otherwise held back behind the keys held already; false when kHeldBack keys are held
+    // back and the key is lost.
+    bool hold(Key key);
+    // The oldest key (those of the ring first, then those held back), or nothing.
     std::optional<Key> take();
+    // Whether the ring is full.
     bool full() const;
+    // How many keys are held back behind the ring.
+    size_t heldBack() const { return heldCount_.load(std::memory_order_acquire); }
+    // Throws away every waiting key, those held back included (the end of the run). A key
+    // held after this returns is a key pressed after it.
+    void discardAll();
 
     // The source of keys has ended (standard input at its end): a wait for a key that finds
     // the buffer empty then ends the run, as the window's close box would.
@@ -124,20 +150,43 @@ public:
     bool inputEnded() const { return ended_.load(std::memory_order_acquire); }
 
 private:
+    std::optional<Key> takeFromRing();
+
     std::array<Key, kSlots> slots_{};
     std::atomic<std::uint8_t> read_{0};
     std::atomic<std::uint8_t> write_{0};
     std::atomic<bool> ended_{false};
+    mutable std::mutex heldMutex_;  ///< the writer's hold, the reader's take and discard
+    std::deque<Key> held_;          ///< guarded by heldMutex_
+    std::atomic<size_t> heldCount_{0};
 };
 
-// Turns a stream of bytes into keys: every byte is a key of that code, except that a line end
-// (CR, LF or CR LF) is one Enter.
+// The key of a character: its code where the code page has it, otherwise the character itself.
+Key characterKey(char32_t u);
+
+// Turns a stream of bytes into keys: the bytes are read as UTF-8 (Utf8Reader: a byte that is no
+// UTF-8 is the code page's character of that byte), each character giving characterKey; a line
+// end (CR, LF or CR LF) is one Enter.
 class ByteKeys {
 public:
-    // The key of byte b, or nothing when b is the LF of a CR LF.
-    std::optional<Key> next(unsigned char b);
+    // The keys that one byte completes, in order.
+    struct Keys {
+        std::array<Key, 4> keys{};
+        int count = 0;
+        const Key* begin() const { return keys.data(); }
+        const Key* end() const { return keys.data() + count; }
+    };
+
+    // The keys that byte b completes: none while a character is incomplete or when b is the LF
+    // of a CR LF.
+    Keys next(unsigned char b);
+    // At the end of the stream: the bytes of a character left incomplete, each as its code.
+    Keys finish();
 
 private:
+    Keys keysOf(const Utf8Reader::Characters& characters);
+
+    Utf8Reader utf8_;
     bool afterCarriageReturn_ = false;
 };
 
@@ -169,14 +218,16 @@ public:
     void setScrollingRegion(int top, int bottom);
 
     // TakeKey: the oldest waiting key as a text (one character, or 0 and the scan code), or an
-    // empty text when none waits.
+    // empty text when none waits. A character that the code page lacks gives the character 0.
     std::string takeKey();
     // ReadKey: waits for a key without echo, honouring the pause and stop requests between
     // looks; the first character of the key (0 for a key without a character).
     std::string readKey();
-    // KeyboardLineInput: writes the prompt and "? ", lets the user type one line with echo and
-    // returns it (a quoted value without its quotes). A stop request ends the wait at once.
-    std::string keyboardLineInput(std::string_view prompt);
+    // KeyboardLineInput: writes the prompt and "? ", lets the user type one line of at most 255
+    // characters with echo and returns the characters typed (a quoted value without its quotes):
+    // those of the code page as cp437Character gives them, the others as themselves. A stop
+    // request ends the wait at once.
+    std::u32string keyboardLineInput(std::string_view prompt);
 
     // For whoever draws the screen: a copy of it, and a number that changes with every change.
     ScreenState snapshot() const;
@@ -186,15 +237,19 @@ public:
 
 private:
     void writeLocked(std::string_view text, WriteMode mode);
-    void putLocked(unsigned char c, bool more);
+    void writeCodeLocked(unsigned char c, bool more);
+    void writeTypedLocked(std::u32string_view typed);
+    void putLocked(unsigned char c, bool more, char32_t beyond = 0);
     void nextRowLocked();
     void clearLocked();
     void changed() { version_.fetch_add(1, std::memory_order_acq_rel); }
     // Waits for the next key of a line input; ends the run when the stop request stands or
     // the input has ended.
     Key nextTypedKey();
+    // Writes one typed character at the cursor.
+    void echo(char32_t typed);
     // Puts the remembered screen back and writes the typed text again from its cursor.
-    void retype(const ScreenState& remembered, std::string_view text);
+    void retype(const ScreenState& remembered, std::u32string_view text);
     void showCursor(bool shown);
 
     Runtime& run_;
@@ -206,6 +261,6 @@ private:
 
 // The check that a typed line is one value: a text that starts with a double quote is a quoted
 // value, after whose closing quote nothing may follow; otherwise it may hold no comma.
-bool isOneValue(std::string_view text);
+bool isOneValue(std::u32string_view text);
 
 }  // namespace topo

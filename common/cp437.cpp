@@ -42,6 +42,10 @@ char32_t cp437Glyph(unsigned char c) {
     return kHigh[c - 127];
 }
 
+char32_t cp437Character(unsigned char c) {
+    return c < 128 ? char32_t{c} : cp437Glyph(c);
+}
+
 int cp437FromUnicode(char32_t u) {
     if (u < 128) return static_cast<int>(u);
     for (size_t i = 1; i < kHigh.size(); ++i) {
@@ -66,6 +70,77 @@ void appendUtf8(std::string& out, char32_t u) {
         out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (u & 0x3F));
     }
+}
+
+std::string utf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char32_t u : text) appendUtf8(out, u);
+    return out;
+}
+
+Utf8Reader::Characters Utf8Reader::next(unsigned char b) {
+    Characters out;
+    if (heldCount_ > 0 && !continues(b)) out = finish();
+    if (heldCount_ == 0) {
+        start(b, out);
+        return out;
+    }
+    if (heldCount_ + 1 < length_) {
+        held_[heldCount_++] = b;
+        return out;
+    }
+    // The lead byte's own bits, then six bits from each continuation byte.
+    char32_t u = held_[0] & (0x7F >> length_);
+    for (int i = 1; i < heldCount_; ++i) u = (u << 6) | (held_[i] & 0x3F);
+    out.add((u << 6) | (b & 0x3F));
+    heldCount_ = length_ = 0;
+    return out;
+}
+
+Utf8Reader::Characters Utf8Reader::finish() {
+    Characters out;
+    for (int i = 0; i < heldCount_; ++i) out.add(cp437Character(held_[i]));
+    heldCount_ = length_ = 0;
+    return out;
+}
+
+void Utf8Reader::start(unsigned char b, Characters& out) {
+    if (b >= 0xC2 && b <= 0xF4) {
+        // The lead byte of a character of two (C2..DF), three (E0..EF) or four bytes.
+        held_[0] = b;
+        heldCount_ = 1;
+        length_ = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    } else {
+        // Plain ASCII, or a byte that cannot start a character.
+        out.add(cp437Character(b));
+    }
+}
+
+// Whether b may follow the bytes held: a continuation byte 80..BF, narrower right after the
+// lead bytes whose next byte would otherwise make an overlong form, a surrogate or a value
+// beyond U+10FFFF.
+bool Utf8Reader::continues(unsigned char b) const {
+    unsigned char low = 0x80, high = 0xBF;
+    if (heldCount_ == 1) {
+        switch (held_[0]) {
+            case 0xE0:
+                low = 0xA0;
+                break;
+            case 0xED:
+                high = 0x9F;
+                break;
+            case 0xF0:
+                low = 0x90;
+                break;
+            case 0xF4:
+                high = 0x8F;
+                break;
+            default:
+                break;
+        }
+    }
+    return b >= low && b <= high;
 }
 
 }  // namespace topo

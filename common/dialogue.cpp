@@ -40,10 +40,12 @@ DialogueNames dialogueScreen(Session& s, const DialogueSteps& dialogue) {
         run.step(dialogue.prompts[2],
                  [&] { names.coordinates = console.keyboardLineInput(kCoordinatesPrompt); });
     }
-    run.step(dialogue.openings[0], [&] { s.files.openForInput(names.input, 1); });
-    run.step(dialogue.openings[1], [&] { s.files.openForOutput(names.report, 2); });
+    // Each file is opened under exactly the characters typed, in the system's encoding.
+    run.step(dialogue.openings[0], [&] { s.files.openForInput(systemName(names.input), 1); });
+    run.step(dialogue.openings[1], [&] { s.files.openForOutput(systemName(names.report), 2); });
     if (dialogue.coordinateList) {
-        run.step(dialogue.openings[2], [&] { s.files.openForOutput(names.coordinates, 3); });
+        run.step(dialogue.openings[2],
+                 [&] { s.files.openForOutput(systemName(names.coordinates), 3); });
     }
     return names;
 }

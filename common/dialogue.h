@@ -31,9 +31,9 @@ extern const DialogueSteps kRadiationDialogue;
 extern const DialogueSteps kRadiationReducedDialogue;
 extern const DialogueSteps kTacheometryDialogue;
 
-// The names as typed (a quoted name without its quotes).
+// The names as typed, character for character (a quoted name without its quotes).
 struct DialogueNames {
-    std::string input, report, coordinates;
+    std::u32string input, report, coordinates;
 };
 
 // DialogueScreen: runs the numbered steps of the dialogue; no file is opened before every name is

@@ -180,9 +180,9 @@ bool Files::alreadyOpen(dev_t device, ino_t inode) const {
     return false;
 }
 
-void Files::openForInput(std::string_view typed, int n) {
+void Files::openForInput(std::string_view given, int n) {
     if (run_.failed() || !claim(n)) return;
-    const std::string name = systemName(typed);
+    const std::string name(given);
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         run_.raise(openError(name, errno));
@@ -198,9 +198,9 @@ void Files::openForInput(std::string_view typed, int n) {
     slots_[n].in = std::move(file);
 }
 
-void Files::openForOutput(std::string_view typed, int n) {
+void Files::openForOutput(std::string_view given, int n) {
     if (run_.failed() || !claim(n)) return;
-    const std::string name = systemName(typed);
+    const std::string name(given);
     // Opened without emptying first, so that a file this run already holds (the input file
     // typed again as the report) is recognised and left as it is.
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
@@ -267,14 +267,8 @@ OutputFile* Files::output(int n) {
     return slots_[n].out.get();
 }
 
-std::string systemName(std::string_view typed) {
-    std::string name;
-    name.reserve(typed.size());
-    for (const char c : typed) {
-        const auto code = static_cast<unsigned char>(c);
-        appendUtf8(name, code < 128 ? char32_t{code} : cp437Glyph(code));
-    }
-    return name;
+std::string systemName(std::u32string_view typed) {
+    return utf8(typed);
 }
 
 std::string programFolder() {

@@ -104,6 +104,8 @@ public:
     Files(const Files&) = delete;
     Files& operator=(const Files&) = delete;
 
+    // Names are in the system's encoding (UTF-8): systemName gives it for a typed name.
+
     // OpenForInput: an existing file for reading. Services: nothing while an error is raised.
     void openForInput(std::string_view name, int n);
     // OpenForOutput: created, or emptied when it exists. A file that this run already holds
@@ -134,8 +136,9 @@ private:
     std::array<Slot, kFileNumbers + 1> slots_;
 };
 
-// Turns a name typed in the program's code page into the system's encoding (UTF-8).
-std::string systemName(std::string_view typed);
+// Turns a name as typed (its characters, as a line input gives them) into the system's encoding
+// (UTF-8): exactly those characters.
+std::string systemName(std::u32string_view typed);
 
 // The folder of the program's own file, by the start-up rule: the path cut at its last "/";
 // empty when it cannot be found.

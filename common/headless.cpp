@@ -40,9 +40,13 @@ void Headless::start(Runtime& run, TypeAheadBuffer& keys, int fd) {
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (got <= 0) break;
             for (ssize_t i = 0; i < got; ++i) {
-                const auto key = bytes.next(static_cast<unsigned char>(chunk[i]));
-                if (key && !putWaiting(*keys_, *key, quit_)) return;
+                for (const Key key : bytes.next(static_cast<unsigned char>(chunk[i]))) {
+                    if (!putWaiting(*keys_, key, quit_)) return;
+                }
             }
+        }
+        for (const Key key : bytes.finish()) {
+            if (!putWaiting(*keys_, key, quit_)) return;
         }
         keys_->endInput();
     });

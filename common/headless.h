@@ -1,6 +1,6 @@
-// The platform when standard input is not a terminal: nothing is drawn, the bytes of the input
-// are the keys, and each box is written to standard error and answered from the input. Owns
-// the reader thread; the screen stays pure state in the console.
+// The platform when standard input is not a terminal: nothing is drawn, the characters of the
+// input (UTF-8) are the keys, and each box is written to standard error and answered from the
+// input. Owns the reader thread; the screen stays pure state in the console.
 #pragma once
 
 #include <atomic>
@@ -20,8 +20,9 @@ public:
     Headless(const Headless&) = delete;
     Headless& operator=(const Headless&) = delete;
 
-    // Starts the reader thread: bytes of fd become keys (a line end is one Enter), each waiting
-    // for room in the buffer; at the end of the input the buffer is marked as ended.
+    // Starts the reader thread: the bytes of fd become keys as ByteKeys reads them (UTF-8, a
+    // line end one Enter), each waiting for room in the buffer; at the end of the input the
+    // buffer is marked as ended.
     void start(Runtime& run, TypeAheadBuffer& keys, int fd);
     // Ends the reader thread.
     void stop();

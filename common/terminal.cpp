@@ -32,15 +32,19 @@ namespace {
 
 constexpr int kFrameMs = 33;        ///< the screen is drawn about 30 times a second at most
 constexpr int kEscapeDelayMs = 25;  ///< a lone Escape is told from a key's sequence this fast
+// A character's bytes that have come only in part are waited for this long (a paste may reach
+// the program in pieces); after it, each byte stands for itself.
+constexpr int kCharacterDelayMs = 25;
 constexpr auto kBoxPoll = std::chrono::milliseconds(20);  ///< a waiting box looks for a stop
 
 // PC character codes that the terminal turns into requests or other codes.
-constexpr wint_t kCtrlC = 3;             ///< stands for Ctrl+Break: the stop request
-constexpr wint_t kCtrlS = 19;            ///< the pause request
-constexpr wint_t kDelete = 127;          ///< what most terminals send for Backspace
+constexpr char32_t kCtrlC = 3;           ///< stands for Ctrl+Break: the stop request
+constexpr char32_t kCtrlS = 19;          ///< the pause request
+constexpr char32_t kDelete = 127;        ///< what most terminals send for Backspace
 constexpr unsigned char kScanCtrl2 = 3;  ///< Ctrl+2 (a NUL from the terminal): 0 and 3
 constexpr unsigned char kScanShiftTab = 15;
 constexpr unsigned char kScanKeypadCentre = 76;
+constexpr wchar_t kReplacement = 0xFFFD;  ///< shown for a character that cannot fill one cell
 
 // The palette's colours as red-green-blue values.
 constexpr int kRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
@@ -85,7 +89,7 @@ Press functionKey(int n) {
 }
 
 // A key code of the terminal description (KEY_...).
-Press keyCode(wint_t k) {
+Press keyCode(int k) {
     switch (k) {
         case KEY_UP:
             return extended(scan::kUp);
@@ -122,21 +126,28 @@ Press keyCode(wint_t k) {
         default:
             break;
     }
-    if (k >= static_cast<wint_t>(KEY_F(1)) && k <= static_cast<wint_t>(KEY_F(63))) {
-        return functionKey(static_cast<int>(k - KEY_F0));
-    }
+    if (k >= KEY_F(1) && k <= KEY_F(63)) return functionKey(k - KEY_F0);
     return {};  // a key the program does not know: dropped
 }
 
-// A character from the terminal.
-Press character(wint_t c) {
+// A character from the terminal; one that the program's code page lacks is a character key
+// all the same.
+Press character(char32_t c) {
     if (c == kCtrlC) return {Press::kStop, {}};
     if (c == kCtrlS) return {Press::kPause, {}};
     if (c == kDelete) return keyPress(Key{code::kBackspace, 0});
     if (c == 0) return extended(kScanCtrl2);
-    const int pc = cp437FromUnicode(static_cast<char32_t>(c));
-    if (pc < 0) return {};  // no such character in the program's code page
-    return keyPress(Key{static_cast<unsigned char>(pc), 0});
+    return keyPress(characterKey(c));
+}
+
+// What a cell shows: its code's glyph, or the typed character that the code page lacks when
+// that takes exactly one column of the terminal; one that takes two (East Asian letters,
+// emoji) or none (combining marks, controls) cannot stand in one cell and shows as the
+// replacement character.
+wchar_t glyphOf(const Cell& cell) {
+    if (cell.beyond == 0) return static_cast<wchar_t>(cp437Glyph(cell.code));
+    const auto u = static_cast<wchar_t>(cell.beyond);
+    return ::wcwidth(u) == 1 ? u : kReplacement;
 }
 
 // For the fatal-signal path: what gives the terminal back, made ready while all is well.
@@ -217,6 +228,9 @@ struct Terminal::Impl {
     ScreenState drawn;  ///< what is on the terminal
     bool redrawAll = true;
 
+    Utf8Reader utf8;  ///< the bytes of a character from the terminal, as they come
+    std::chrono::steady_clock::time_point characterStarted;  ///< its first byte came then
+
     int colourOf(int c) const {
         if (direct) return kRgb[c];
         if (COLORS >= 16) return c < 8 ? kAnsi[c] : kAnsi[c - 8] + 8;
@@ -240,9 +254,9 @@ struct Terminal::Impl {
         return a;
     }
 
-    void put(int r, int c, char32_t glyph, attr_t attributes, int pair) {
+    void put(int r, int c, wchar_t glyph, attr_t attributes, int pair) {
         if (r >= LINES || c >= COLS) return;
-        const wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
+        const wchar_t text[2] = {glyph, L'\0'};
         cchar_t cell;
         setcchar(&cell, text, attributes, 0, &pair);
         mvwadd_wch(stdscr, r, c, &cell);
@@ -253,7 +267,7 @@ struct Terminal::Impl {
             for (int c = 1; c <= kColumns; ++c) {
                 const Cell& cell = s.at(r, c);
                 if (!all && cell == drawn.at(r, c)) continue;
-                put(r - 1, c - 1, cp437Glyph(cell.code), attributesOf(cell.foreground, cell.blink),
+                put(r - 1, c - 1, glyphOf(cell), attributesOf(cell.foreground, cell.blink),
                     pairOf(cell.foreground, cell.background));
             }
         }
@@ -271,21 +285,21 @@ struct Terminal::Impl {
         const int pair = pairOf(kBoxForeground, kBoxBackground);
         const auto text = [&](int r, int c, std::string_view s, attr_t a) {
             for (size_t i = 0; i < s.size(); ++i) {
-                put(r, c + static_cast<int>(i), cp437Glyph(static_cast<unsigned char>(s[i])), a,
-                    pair);
+                put(r, c + static_cast<int>(i),
+                    static_cast<wchar_t>(cp437Glyph(static_cast<unsigned char>(s[i]))), a, pair);
             }
         };
         for (int r = 0; r < height; ++r) {
             for (int c = 0; c < width; ++c) {
-                char32_t g = U' ';
+                wchar_t g = L' ';
                 const bool edgeRow = r == 0 || r == height - 1;
                 const bool edgeColumn = c == 0 || c == width - 1;
                 if (edgeRow && edgeColumn) {
-                    g = r == 0 ? (c == 0 ? U'┌' : U'┐') : (c == 0 ? U'└' : U'┘');
+                    g = r == 0 ? (c == 0 ? L'┌' : L'┐') : (c == 0 ? L'└' : L'┘');
                 } else if (edgeRow) {
-                    g = U'─';
+                    g = L'─';
                 } else if (edgeColumn) {
-                    g = U'│';
+                    g = L'│';
                 }
                 put(top + r, left + c, g, A_NORMAL, pair);
             }
@@ -387,21 +401,33 @@ struct Terminal::Impl {
             run->requestPause();
             return;
         }
-        console.keys().put(p.key);  // lost when 15 keys wait
+        // Keys beyond the 15 of the buffer wait behind it; the loop goes on reading, so that
+        // Ctrl+C and Ctrl+S act at once however many keys wait.
+        console.keys().hold(p.key);
     }
 
-    // The next input event without waiting: OK, KEY_CODE_YES or ERR.
-    static int next(wint_t& c) {
+    // The next input event without waiting: OK (c is a byte), KEY_CODE_YES (c is a key code of
+    // the terminal description) or ERR (nothing more has come).
+    static int next(int& c) {
         wtimeout(stdscr, 0);
-        return wget_wch(stdscr, &c);
+        c = wgetch(stdscr);
+        if (c == ERR) return ERR;
+        return c >= KEY_MIN ? KEY_CODE_YES : OK;
     }
 
-    // Everything the terminal has sent so far.
+    void characters(const Utf8Reader::Characters& read, Console& console) {
+        for (const char32_t u : read) handle(character(u), console);
+    }
+
+    // Everything the terminal has sent so far. Its bytes are read as UTF-8, a byte that is no
+    // UTF-8 standing for the code page's character of that byte.
     void readInput(Console& console) {
-        wint_t c = 0;
+        int c = 0;
         for (;;) {
             const int got = next(c);
-            if (got == ERR) return;
+            if (got == ERR) break;
+            // A key code or an Escape cuts a character short.
+            if (got == KEY_CODE_YES || c == code::kEscape) characters(utf8.finish(), console);
             if (got == KEY_CODE_YES) {
                 if (c == KEY_RESIZE) {
                     redrawAll = true;
@@ -411,12 +437,13 @@ struct Terminal::Impl {
                 continue;
             }
             if (c != code::kEscape) {
-                handle(character(c), console);
+                if (!utf8.incomplete()) characterStarted = std::chrono::steady_clock::now();
+                characters(utf8.next(static_cast<unsigned char>(c)), console);
                 continue;
             }
             // Escape: alone, Alt with a key, or a sequence the terminal description does not
             // know, which is dropped as a whole.
-            wint_t after = 0;
+            int after = 0;
             const int more = next(after);
             if (more == ERR) {
                 handle(keyPress(Key{code::kEscape, 0}), console);
@@ -440,9 +467,21 @@ struct Terminal::Impl {
                 // for itself: no key.
             } else if (after < code::kBlank) {
                 handle(keyPress(Key{code::kEscape, 0}), console);
-                handle(character(after), console);
+                handle(character(static_cast<char32_t>(after)), console);
+            } else if (after >= 0x80) {
+                // Alt with a letter beyond ASCII: no key, and its other bytes go with it.
+                for (int part = next(after); part != ERR; part = next(after)) {
+                    if (part != OK || (after & 0xC0) != 0x80) {
+                        ungetch(after);
+                        break;
+                    }
+                }
             }
             // Alt with any other key is not a key of the program: dropped.
+        }
+        if (utf8.incomplete() && std::chrono::steady_clock::now() - characterStarted >=
+                                     std::chrono::milliseconds(kCharacterDelayMs)) {
+            characters(utf8.finish(), console);
         }
     }
 };
@@ -531,7 +570,7 @@ void Terminal::run(Runtime& run, Console& console, const std::atomic<bool>& prog
             std::this_thread::sleep_for(std::chrono::milliseconds(kFrameMs));
         } else {
             pollfd p{STDIN_FILENO, POLLIN, 0};
-            const int ready = ::poll(&p, 1, kFrameMs);
+            const int ready = ::poll(&p, 1, im.utf8.incomplete() ? kCharacterDelayMs : kFrameMs);
             im.readInput(console);
             if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
                 // The terminal went away: as the window's close box.

@@ -26,8 +26,9 @@ public:
     bool open();
 
     // The event loop, until programDone is set: draws what changed (about 30 times a second
-    // at most), turns key presses into keys of the console's type-ahead buffer, makes the
-    // stop and pause requests, and serves the boxes.
+    // at most), turns key presses into keys of the console's type-ahead buffer (held back
+    // behind it while it is full, so that none is lost), makes the stop and pause requests at
+    // once, and serves the boxes.
     void run(Runtime& run, Console& console, const std::atomic<bool>& programDone);
 
     // Gives the terminal back exactly as it was: main screen, cursor, modes, title. Safe to

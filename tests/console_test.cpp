@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/cp437.h"
 #include "common/headless.h"
 #include "support/scripted_dialogs.h"
 
@@ -29,20 +30,38 @@ struct Bench {
         console.screenWrite(std::string(c - 1, '.'));
     }
     ScreenState screen() const { return console.snapshot(); }
+    // Row r as the characters its cells show.
+    std::u32string shown(int r) const {
+        std::u32string out;
+        const ScreenState s = screen();
+        for (int c = 1; c <= kColumns; ++c) {
+            const Cell& cell = s.at(r, c);
+            out.push_back(cell.beyond != 0 ? cell.beyond : cp437Character(cell.code));
+        }
+        return out;
+    }
 
     // Types keys into a line input with the prompt "P": each byte a key, byte 0 plus a scan
-    // code a key without a character. The keys are fed as the input takes them.
-    std::string typeLine(const std::string& typed) {
+    // code a key without a character.
+    std::u32string typeLine(const std::string& typed) {
+        std::vector<Key> keys;
+        for (size_t i = 0; i < typed.size(); ++i) {
+            keys.push_back(Key{static_cast<unsigned char>(typed[i]), 0});
+            if (typed[i] == '\0') keys.back() = Key{0, static_cast<unsigned char>(typed[++i])};
+        }
+        return typeKeys(keys);
+    }
+
+    // Types keys into a line input with the prompt "P", fed as the input takes them.
+    std::u32string typeKeys(const std::vector<Key>& typed) {
         std::atomic<bool> quit{false};
         std::thread feeder([&] {
-            for (size_t i = 0; i < typed.size(); ++i) {
-                Key key{static_cast<unsigned char>(typed[i]), 0};
-                if (typed[i] == '\0') key = Key{0, static_cast<unsigned char>(typed[++i])};
+            for (const Key key : typed) {
                 if (!putWaiting(keys, key, quit)) return;
             }
             keys.endInput();
         });
-        std::string value;
+        std::u32string value;
         try {
             value = console.keyboardLineInput("P");
         } catch (const RunStopped&) {
@@ -168,7 +187,7 @@ TEST_F(ConsoleTest, ServicesDoNothingOnceAnErrorIsRaised) {
         console.screenWrite("lost");
         console.clearScreen();
         EXPECT_EQ(console.takeKey(), "");
-        EXPECT_EQ(console.keyboardLineInput("P"), "");
+        EXPECT_EQ(console.keyboardLineInput("P"), U"");
     });
     EXPECT_EQ(screen().text(1), std::string(80, ' '));
     EXPECT_EQ(console.takeKey(), "a") << "the key is still waiting";
@@ -182,6 +201,31 @@ TEST_F(ConsoleTest, TypeAheadBufferHoldsFifteenKeysInOrder) {
     for (int i = 0; i < 15; ++i) EXPECT_EQ(console.takeKey(), std::string(1, char('a' + i)));
     EXPECT_EQ(console.takeKey(), "") << "the sixteenth key was lost";
     EXPECT_FALSE(keys.full());
+}
+
+TEST_F(ConsoleTest, KeysBeyondTheFifteenAreHeldBackInOrder) {
+    const auto key = [](int i) { return Key{static_cast<unsigned char>(32 + i % 90), 0}; };
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(keys.hold(key(i))) << i;
+    EXPECT_TRUE(keys.full());
+    EXPECT_EQ(keys.heldBack(), 25u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(keys.take()->code, key(i).code) << i;
+    // The ring has room again, but a new key still goes behind those held back.
+    EXPECT_TRUE(keys.hold(Key{0, 0, U'\u00e3'}));
+    for (int i = 5; i < 40; ++i) EXPECT_EQ(keys.take()->code, key(i).code) << i;
+    EXPECT_EQ(keys.take()->beyond, U'\u00e3');
+    EXPECT_FALSE(keys.take());
+    EXPECT_EQ(keys.heldBack(), 0u);
+}
+
+TEST_F(ConsoleTest, HeldBackKeysAreBoundedAndThrownAwayWithTheBuffer) {
+    const size_t room = TypeAheadBuffer::kCapacity + TypeAheadBuffer::kHeldBack;
+    for (size_t i = 0; i < room; ++i) ASSERT_TRUE(keys.hold(Key{'a', 0})) << i;
+    EXPECT_FALSE(keys.hold(Key{'b', 0})) << "a key beyond them is lost";
+    keys.discardAll();
+    EXPECT_EQ(keys.heldBack(), 0u);
+    EXPECT_FALSE(keys.take());
+    EXPECT_TRUE(keys.hold(Key{'c', 0}));
+    EXPECT_EQ(keys.take()->code, 'c') << "a key pressed after the discard is kept";
 }
 
 TEST_F(ConsoleTest, TakeKeyAndReadKeyGiveTheKeyCodes) {
@@ -239,43 +283,44 @@ TEST_F(ConsoleTest, PauseHoldsReadKeyBetweenLooksUntilCleared) {
 }
 
 TEST_F(ConsoleTest, KeyboardLineInputCases) {
-    const std::string x255(255, 'x');
+    const std::u32string x255(255, U'x');
     const struct {
         const char* why;
         std::string typed;
-        std::string value;
+        std::u32string value;
         std::string echo;  // row 1 from column 4, after "P? "
     } cases[] = {
-        {"a plain name", "abc\r", "abc", "abc "},
-        {"a comma is refused in a plain name", "a,b\r", "ab", "ab "},
-        {"a quoted value may hold a comma", "\"a,b\"\r", "a,b", "\"a,b\" "},
-        {"nothing may follow a closing quote", "\"a,b\"x \r", "a,b", "\"a,b\" "},
-        {"Backspace removes the closing quote", "\"ab\"\bc\"\r", "abc", "\"abc\" "},
-        {"a quoted value without its closing quote", "\"ab\r", "ab", "\"ab "},
-        {"a lone quote is an empty value", "\"\r", "", "\" "},
-        {"a quote that is not first is an ordinary character", "a\"b,\r", "a\"b", "a\"b "},
-        {"Tab after 2 characters adds 6 blanks", "ab\tc\r", "ab      c", "ab      c "},
-        {"Tab after 8 characters adds 8 blanks", "abcdefgh\tc\r", "abcdefgh        c",
+        {"a plain name", "abc\r", U"abc", "abc "},
+        {"a comma is refused in a plain name", "a,b\r", U"ab", "ab "},
+        {"a quoted value may hold a comma", "\"a,b\"\r", U"a,b", "\"a,b\" "},
+        {"nothing may follow a closing quote", "\"a,b\"x \r", U"a,b", "\"a,b\" "},
+        {"Backspace removes the closing quote", "\"ab\"\bc\"\r", U"abc", "\"abc\" "},
+        {"a quoted value without its closing quote", "\"ab\r", U"ab", "\"ab "},
+        {"a lone quote is an empty value", "\"\r", U"", "\" "},
+        {"a quote that is not first is an ordinary character", "a\"b,\r", U"a\"b", "a\"b "},
+        {"Tab after 2 characters adds 6 blanks", "ab\tc\r", U"ab      c", "ab      c "},
+        {"Tab after 8 characters adds 8 blanks", "abcdefgh\tc\r", U"abcdefgh        c",
          "abcdefgh        c "},
-        {"Tab after a closing quote adds nothing", "\"a\"\t\r", "a", "\"a\" "},
+        {"Tab after a closing quote adds nothing", "\"a\"\t\r", U"a", "\"a\" "},
         {"keys without a character are ignored",
-         "a" + ext(scan::kUp) + ext(scan::kDelete) + ext(scan::kF1) + "b\r", "ab", "ab "},
+         "a" + ext(scan::kUp) + ext(scan::kDelete) + ext(scan::kF1) + "b\r", U"ab", "ab "},
         {"navigation codes are ignored",
          "a\n\x0b\x0c\x1c\x1d\x1e\x1f"
          "b\r",
-         "ab", "ab "},
+         U"ab", "ab "},
         {"a bell adds nothing",
          "a\x07"
          "b\r",
-         "ab", "ab "},
-        {"Escape and other control codes are typed", "a\x1b\x01\r", "a\x1b\x01", "a\x1b\x01 "},
-        {"Backspace on an empty line does nothing", "\b\bab\bc\r", "ac", "ac "},
-        {"names keep their blanks", "  name  \r", "  name  ", "  name   "},
-        {"an empty name", "\r", "", " "},
-        {"codes above 127 are kept", "\x82t\xa0\r", "\x82t\xa0", "\x82t\xa0 "},
+         U"ab", "ab "},
+        {"Escape and other control codes are typed", "a\x1b\x01\r", U"a\x1b\x01", "a\x1b\x01 "},
+        {"Backspace on an empty line does nothing", "\b\bab\bc\r", U"ac", "ac "},
+        {"names keep their blanks", "  name  \r", U"  name  ", "  name   "},
+        {"an empty name", "\r", U"", " "},
+        {"codes above 127 are the code page's letters", "\x82t\xa0\r", U"\u00e9t\u00e1",
+         "\x82t\xa0 "},
         {"the 255-character limit", std::string(300, 'x') + "\r", x255, "xxx"},
         {"Backspace and typing at the limit", std::string(260, 'x') + "\by\r",
-         std::string(254, 'x') + "y", "xxx"},
+         std::u32string(254, U'x') + U"y", "xxx"},
     };
     for (const auto& c : cases) {
         Bench b;
@@ -291,16 +336,54 @@ TEST_F(ConsoleTest, KeyboardLineInputCases) {
 TEST(LineInputTest, WrapsAndBackspaceGoesBackAcrossTheRowEnd) {
     Bench exact;
     // "P? " and 77 characters end exactly at column 80, so Enter moves down one row only.
-    EXPECT_EQ(exact.typeLine(std::string(77, 'n') + "m\b\r"), std::string(77, 'n'));
+    EXPECT_EQ(exact.typeLine(std::string(77, 'n') + "m\b\r"), std::u32string(77, U'n'));
     ScreenState s = exact.screen();
     EXPECT_EQ(s.text(2), std::string(80, ' ')) << "the wrapped character is gone";
     EXPECT_EQ(s.row, 2);
 
     Bench wrapped;
-    EXPECT_EQ(wrapped.typeLine(std::string(79, 'n') + "\r"), std::string(79, 'n'));
+    EXPECT_EQ(wrapped.typeLine(std::string(79, 'n') + "\r"), std::u32string(79, U'n'));
     s = wrapped.screen();
     EXPECT_EQ(s.text(2).substr(0, 3), "nn ");
     EXPECT_EQ(s.row, 3);
+}
+
+// The keys of the characters of text: codes where the code page has them.
+std::vector<Key> keysTyped(const std::u32string& text) {
+    std::vector<Key> out;
+    for (const char32_t u : text) out.push_back(characterKey(u));
+    return out;
+}
+
+TEST(LineInputTest, CharactersBeyondTheCodePageAreTypedEchoedAndRemovedWhole) {
+    const std::u32string a255(255, U'\u00e3');
+    const struct {
+        const char* why;
+        std::u32string typed;
+        std::u32string value;
+        std::u32string echo;  // row 1 from column 4, after "P? "
+    } cases[] = {
+        {"Backspace removes the whole character", U"irradia\u00e3\b\u00e7\u00e3o.txt\r",
+         U"irradia\u00e7\u00e3o.txt", U"irradia\u00e7\u00e3o.txt "},
+        {"capitals, the euro and a blank", U"S\u00c3O JO\u00c3O \u20ac\r",
+         U"S\u00c3O JO\u00c3O \u20ac", U"S\u00c3O JO\u00c3O \u20ac "},
+        {"each counts once against the 255", std::u32string(300, U'\u00e3') + U"\r", a255,
+         U"\u00e3\u00e3\u00e3"},
+        {"Tab counts characters", U"\u00e3\u00f5\tx\r", U"\u00e3\u00f5      x",
+         U"\u00e3\u00f5      x "},
+        {"a quoted value", U"\"S\u00e3o, Jo\u00e3o\"\r", U"S\u00e3o, Jo\u00e3o",
+         U"\"S\u00e3o, Jo\u00e3o\" "},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        EXPECT_EQ(b.typeKeys(keysTyped(c.typed)), c.value) << c.why;
+        EXPECT_EQ(b.shown(1).substr(3, c.echo.size()), c.echo) << c.why;
+    }
+    Bench code;
+    code.typeKeys(keysTyped(U"\u00e7\u00e3\r"));
+    EXPECT_EQ(code.screen().at(1, 4), (Cell{135, colour::kWhite, colour::kBlack}))
+        << "a letter of the code page stays its code";
+    EXPECT_EQ(code.screen().at(1, 5), (Cell{0, colour::kWhite, colour::kBlack, false, U'\u00e3'}));
 }
 
 TEST_F(ConsoleTest, LineInputEndsTheRunOnStopOrWhenTheInputEnds) {
@@ -321,35 +404,63 @@ TEST_F(ConsoleTest, StopRequestEndsALineInputAtOnceEvenWhilePaused) {
     later.join();
 }
 
-TEST(ByteKeysTest, ALineEndIsOneEnter) {
-    const struct {
-        std::string bytes;
-        std::string codes;
-    } cases[] = {
-        {"a\rb", "a\rb"},     {"a\nb", "a\rb"},       {"a\r\nb", "a\rb"},
-        {"a\n\rb", "a\r\rb"}, {"\r\r\n\n", "\r\r\r"}, {"\x03\x13", "\x03\x13"},
-    };
-    for (const auto& c : cases) {
-        ByteKeys bytes;
-        std::string codes;
-        for (const char b : c.bytes) {
-            if (const auto key = bytes.next(static_cast<unsigned char>(b))) {
-                codes.push_back(static_cast<char>(key->code));
+// The keys of a stream of bytes as the characters they stand for; a key that carries a
+// character the code page has (instead of its code) shows as '!'.
+std::u32string keysOf(const std::string& bytes) {
+    ByteKeys reader;
+    std::u32string out;
+    const auto add = [&](const ByteKeys::Keys& keys) {
+        for (const Key key : keys) {
+            if (key.beyond != 0) {
+                out.push_back(cp437FromUnicode(key.beyond) < 0 ? key.beyond : U'!');
+            } else {
+                out.push_back(cp437Character(key.code));
             }
         }
-        EXPECT_EQ(codes, c.codes) << c.bytes;
-    }
+    };
+    for (const char b : bytes) add(reader.next(static_cast<unsigned char>(b)));
+    add(reader.finish());
+    return out;
+}
+
+TEST(ByteKeysTest, LineEndsAndUtf8WithTheCodePageForBytesThatAreNone) {
+    const auto pc = [](unsigned char c) { return std::u32string(1, cp437Character(c)); };
+    const struct {
+        const char* why;
+        std::string bytes;
+        std::u32string keys;
+    } cases[] = {
+        {"CR", "a\rb", U"a\rb"},
+        {"LF", "a\nb", U"a\rb"},
+        {"CR LF is one Enter", "a\r\nb", U"a\rb"},
+        {"LF CR is two", "a\n\rb", U"a\r\rb"},
+        {"line ends in a row", "\r\r\n\n", U"\r\r\r"},
+        {"control codes are keys", "\x03\x13", U"\x03\x13"},
+        {"a letter the code page lacks", "irradia\xc3\xa7\xc3\xa3o", U"irradia\u00e7\u00e3o"},
+        {"capitals, ordinals and the euro", "\xc3\x83\xc3\x95\xc2\xaa\xc2\xba\xe2\x82\xac",
+         U"\u00c3\u00d5\u00aa\u00ba\u20ac"},
+        {"four bytes", "\xf0\x9f\x98\x80", U"\U0001F600"},
+        {"a lone byte of the code page", "relat\xa2rio", U"relat\u00f3rio"},
+        {"a lead byte without its continuation", "\xc3(", pc(0xc3) + U"("},
+        {"a lead byte before a line end", "\xc3\r\n", pc(0xc3) + U"\r"},
+        {"an overlong form", "\xc0\xaf", pc(0xc0) + pc(0xaf)},
+        {"a surrogate", "\xed\xa0\x80", pc(0xed) + pc(0xa0) + pc(0x80)},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", pc(0xf4) + pc(0x90) + pc(0x80) + pc(0x80)},
+        {"bytes that start nothing", "\xff\xfe\xf8", pc(0xff) + pc(0xfe) + pc(0xf8)},
+        {"a character cut short by the end", "a\xe2\x82", U"a" + pc(0xe2) + pc(0x82)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(keysOf(c.bytes), c.keys) << c.why;
 }
 
 TEST(OneValueTest, QuotedAndPlainValues) {
-    EXPECT_TRUE(isOneValue(""));
-    EXPECT_TRUE(isOneValue("a b"));
-    EXPECT_FALSE(isOneValue("a,"));
-    EXPECT_TRUE(isOneValue("\"a,"));
-    EXPECT_TRUE(isOneValue("\"a,\""));
-    EXPECT_FALSE(isOneValue("\"a,\" "));
-    EXPECT_FALSE(isOneValue("\"\"\""));
-    EXPECT_TRUE(isOneValue("a\"b\""));
+    EXPECT_TRUE(isOneValue(U""));
+    EXPECT_TRUE(isOneValue(U"a b"));
+    EXPECT_FALSE(isOneValue(U"a,"));
+    EXPECT_TRUE(isOneValue(U"\"a,"));
+    EXPECT_TRUE(isOneValue(U"\"a,\""));
+    EXPECT_FALSE(isOneValue(U"\"a,\" "));
+    EXPECT_FALSE(isOneValue(U"\"\"\""));
+    EXPECT_TRUE(isOneValue(U"a\"b\""));
 }
 
 }  // namespace

@@ -225,15 +225,13 @@ TEST_F(FilesTest, ServicesDoNothingWhileAnErrorIsRaised) {
     EXPECT_FALSE(std::filesystem::exists(report));
 }
 
-TEST_F(FilesTest, TypedNamesInTheCodePageBecomeUtf8) {
-    EXPECT_EQ(systemName("abc 1.txt"), "abc 1.txt");
-    EXPECT_EQ(systemName("esta\x87\xc6o"), "esta\xc3\xa7\xe2\x95\x9eo");  // 0x87 is c-cedilla
-    files.openForOutput(dir /
-                            "\x82"
-                            "tude.txt",
-                        2);  // 0x82 is e-acute
-    files.closeAll();
-    EXPECT_TRUE(std::filesystem::exists(dir / "\xc3\xa9tude.txt"));
+TEST_F(FilesTest, TypedNamesBecomeTheirCharactersInUtf8) {
+    EXPECT_EQ(systemName(U"abc 1.txt"), "abc 1.txt");
+    // Letters of the code page and beyond it alike, a box-drawing glyph, and a control code
+    // typed into the name, which stays its own byte.
+    EXPECT_EQ(systemName(U"esta\u00e7\u00e3o \u00d5\u20ac\u255e\x1b"),
+              "esta\xc3\xa7\xc3\xa3o \xc3\x95\xe2\x82\xac\xe2\x95\x9e\x1b");
+    EXPECT_EQ(systemName(U"\U0001F600"), "\xf0\x9f\x98\x80");
 }
 
 }  // namespace

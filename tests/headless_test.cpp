@@ -6,13 +6,20 @@
 #include <filesystem>
 
 #include "support/child_process.h"
+#include "support/computation_run.h"
+#include "support/local_date.h"
 #include "support/temp_dir.h"
 
 namespace topo {
 namespace {
 
 using testing::ChildExit;
+using testing::fixture;
+using testing::localReportDate;
+using testing::readAll;
+using testing::redated;
 using testing::runChild;
+using testing::runDate;
 using testing::TempDir;
 
 constexpr const char* kProgram = TOPO_PROGRAM;
@@ -82,6 +89,34 @@ TEST(HeadlessTest, StopSignalsWhileANameIsTypedEndAtOnce) {
         EXPECT_LT(r.took, std::chrono::milliseconds(3000)) << signal;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// Standard input is read as UTF-8: names in Portuguese open and create exactly those names;
+// Backspace (byte 8) after "ã" removes the whole letter; a byte that is no UTF-8, from a
+// script written in the code page, is the code page's letter.
+TEST(HeadlessTest, NamesInUtf8OpenAndCreateExactlyThoseNames) {
+    TempDir dir;
+    const std::string in = dir.write("irradiação.txt", fixture("radiation/two-stations.txt"));
+    const struct {
+        std::string typedReport;
+        std::string created;
+    } cases[] = {
+        {dir / "relatório São João.txt", dir / "relatório São João.txt"},
+        {dir / "relat\xa2rio.txt", dir / "relatório.txt"},  // 0xA2 is o-acute in the code page
+    };
+    for (const auto& c : cases) {
+        const std::string day = localReportDate();
+        const ChildExit r =
+            runChild(kProgram, "4" + dir / "irradiaã\bção.txt\n" + c.typedReport + "\n\n");
+        EXPECT_EQ(r.code, 0) << c.created;
+        EXPECT_EQ(r.err, "") << "no error box: " << c.created;
+        const std::string report = readAll(c.created);
+        EXPECT_EQ(report, redated(fixture("radiation/two-stations-key4-report.txt"), "07-03-2021",
+                                  runDate(report, day)))
+            << c.created;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3)
+        << "no other file was made";
 }
 
 }  // namespace

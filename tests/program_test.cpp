@@ -264,8 +264,8 @@ TEST(EndOfRunTest, KeysWaitingAreThrownAwayAndTheNextKeyEndsTheRun) {
     SessionBench b;
     TempDir dir;
     b.files.openForOutput(dir / "report.txt", 2);
-    b.keys.put(Key{'a', 0});
-    b.keys.put(Key{0, scan::kUp});
+    // More than the buffer holds: the keys beyond its 15 wait behind it, and go as well.
+    for (int i = 0; i < 40; ++i) b.keys.hold(i % 2 == 0 ? Key{'a', 0} : Key{0, scan::kUp});
     std::atomic<bool> ended{false};
     std::thread program([&] {
         try {

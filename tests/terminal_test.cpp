@@ -1,18 +1,31 @@
 // The real program in a pseudo-terminal: what it draws, how it reads keys, and that every
 // ending gives the terminal back as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <vector>
 
+#include "support/computation_run.h"
+#include "support/local_date.h"
 #include "support/pty_process.h"
 #include "support/temp_dir.h"
 
 namespace topo {
 namespace {
 
+using testing::fixture;
+using testing::localReportDate;
 using testing::PtyOptions;
 using testing::PtyProcess;
+using testing::readAll;
+using testing::redated;
+using testing::runDate;
 using testing::TempDir;
 using testing::VtScreen;
 
@@ -43,17 +56,12 @@ bool showsEnd(const VtScreen& s) {
 
 constexpr const char* kInputPrompt = "     FICHEIRO DE ENTRADA? ";
 constexpr const char* kReportPrompt = "     FICHEIRO DE SAIDA  ? ";
-constexpr size_t kBurst = 4;  ///< keys sent at once, well below the 15 the buffer holds
 
-// Types text at the prompt on row `row` a few keys at a time, each burst once the one before
-// is echoed: the type-ahead buffer loses keys beyond 15, however busy the machine is.
+// Types text at the prompt on row `row` and waits until the whole of it is echoed there.
 void typeAt(PtyProcess& p, int row, const std::string& prompt, const std::string& text) {
-    for (size_t at = 0; at < text.size(); at += kBurst) {
-        p.send(text.substr(at, kBurst));
-        const std::string shown = prompt + text.substr(0, at + kBurst);
-        ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return s.row(row) == shown; }))
-            << p.screen().row(row);
-    }
+    p.send(text);
+    ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return s.row(row) == prompt + text; }))
+        << p.screen().row(row);
 }
 
 // Chooses a computation and waits for its dialogue.
@@ -285,6 +293,196 @@ TEST(TerminalTest, UnknownOrMissingTermFallsBack) {
         EXPECT_EQ(p.waitExit(), 0);
         expectGivenBack(p);
     }
+}
+
+// Key 4's report of the two-station fixture, checked by hand, as the real program writes it on
+// the day it ran.
+void expectRadiationReport(const std::string& path, const std::string& dayBefore) {
+    const std::string got = readAll(path);
+    EXPECT_EQ(got, redated(fixture("radiation/two-stations-key4-report.txt"), "07-03-2021",
+                           runDate(got, dayBefore)))
+        << path;
+}
+
+bool shows(const VtScreen& s, const std::string& text) {
+    for (int r = 1; r <= 25; ++r) {
+        if (s.row(r).find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Gives the program, blocked in opening the named pipe as its input file, the bytes of the file.
+bool feedPipe(const std::string& path, const std::string& bytes) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int fd = -1;
+    // Without a reader yet, opening for writing fails at once; the program opens it soon.
+    while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+        if (errno != ENXIO || std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    fcntl(fd, F_SETFL, 0);
+    const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    close(fd);
+    return written;
+}
+
+// Chooses key 4 and types the names: an input file that is a named pipe, so that the
+// computation waits in its first step, reading no keys, until the test gives it its bytes.
+void startOnAPipe(PtyProcess& p, const std::string& pipe, const std::string& report) {
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(p.waitFor(showsMenu));
+    choose(p, '4');
+    typeAt(p, 4, kInputPrompt, pipe);
+    p.send("\r");
+    typeAt(p, 5, kReportPrompt, report);
+    p.send("\r");
+    // The cursor goes when the last name is taken.
+    ASSERT_TRUE(p.waitFor([](const VtScreen& s) { return !s.cursorVisible(); }));
+}
+
+TEST(TerminalTest, NamesPastedInOneWriteEachArriveWhole) {
+    TempDir dir;
+    const std::string folder = dir / "obras/2026/norte";
+    std::filesystem::create_directories(folder);
+    std::string in = folder + "/irradiacao-";
+    ASSERT_LT(in.size(), 60u) << "the temporary folder's name is too long for this test";
+    in += std::string(70 - in.size() - 4, 'x') + ".txt";
+    ASSERT_EQ(in.size(), 70u);
+    std::ofstream(in, std::ios::binary) << fixture("radiation/two-stations.txt");
+    const std::string out = folder + "/relatorio-de-irradiacao.txt";
+    const std::string day = localReportDate();
+
+    PtyProcess p(kProgram);
+    ASSERT_TRUE(p.waitFor(showsMenu));
+    choose(p, '4');
+    p.send(in + "\r");
+    // 26 + 70 characters: the name wraps onto row 5, and the next prompt is on row 6.
+    ASSERT_TRUE(p.waitFor([&](const VtScreen& s) {
+        return s.row(4) + s.row(5) == kInputPrompt + in && s.row(6) == "     FICHEIRO DE SAIDA  ?";
+    })) << p.screen().row(4)
+        << "|" << p.screen().row(5) << "|" << p.screen().row(6);
+    p.send(out + "\r");
+    ASSERT_TRUE(p.waitFor(showsEnd));
+    p.send("x");
+    EXPECT_EQ(p.waitExit(), 0);
+    expectGivenBack(p);
+    expectRadiationReport(out, day);
+}
+
+TEST(TerminalTest, ANamePastedBeyond255CharactersKeepsItsFirst255) {
+    TempDir dir;
+    // The first 255 characters name the input file, in a folder since a file's own name is
+    // shorter; the 45 after them are ignored, and the Enter and the report name behind them
+    // are read as they come.
+    const std::string folder = dir / std::string(120, 'p');
+    std::filesystem::create_directories(folder);
+    ASSERT_LT(folder.size(), 200u);
+    const std::string in = folder + "/" + std::string(255 - folder.size() - 1, 'q');
+    std::ofstream(in, std::ios::binary) << fixture("radiation/two-stations.txt");
+    const std::string out = dir / "relatorio.txt";
+    const std::string day = localReportDate();
+
+    PtyProcess p(kProgram);
+    ASSERT_TRUE(p.waitFor(showsMenu));
+    choose(p, '4');
+    p.send(in + std::string(45, 'r') + "\r" + out + "\r");
+    ASSERT_TRUE(p.waitFor(showsEnd)) << p.output();
+    p.send("x");
+    EXPECT_EQ(p.waitExit(), 0);
+    expectGivenBack(p);
+    expectRadiationReport(out, day);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
+        << "the folder and the report, nothing else";
+}
+
+TEST(TerminalTest, PortugueseLettersInNamesAreEchoedAndOpenedAsTyped) {
+    TempDir dir;
+    const std::string in = dir.write("irradiação.txt", fixture("radiation/two-stations.txt"));
+    const std::string out = dir / "relatório São João.txt";
+    const std::string day = localReportDate();
+
+    PtyProcess p(kProgram);
+    ASSERT_TRUE(p.waitFor(showsMenu));
+    choose(p, '4');
+    const auto echoes = [&](int row, const std::string& text) {
+        return p.waitFor([&](const VtScreen& s) { return s.row(row) == text; });
+    };
+    p.send(dir / "irradiaã");
+    ASSERT_TRUE(echoes(4, kInputPrompt + dir / "irradiaã")) << p.screen().row(4);
+    p.send("\x7f");  // Backspace: the whole "ã" goes
+    ASSERT_TRUE(echoes(4, kInputPrompt + dir / "irradia")) << p.screen().row(4);
+    p.send("ção.txt");
+    ASSERT_TRUE(echoes(4, kInputPrompt + in)) << p.screen().row(4);
+    p.send("\r" + out);
+    ASSERT_TRUE(echoes(5, kReportPrompt + out)) << p.screen().row(5);
+    p.send("\r");
+    ASSERT_TRUE(p.waitFor(showsEnd)) << p.screen().row(4);
+    p.send("x");
+    EXPECT_EQ(p.waitExit(), 0);
+    expectGivenBack(p);
+    expectRadiationReport(out, day);
+}
+
+// A terminal that sends bytes that are no UTF-8 (one set to the code page, say) loses none of
+// them, nor the keys after them: each is the code page's character of that byte.
+TEST(TerminalTest, BytesThatAreNoUtf8AreTheCodePagesCharacters) {
+    TempDir dir;
+    const std::string in = dir.write("in.txt", "T,0\r\nAna\r\nRui\r\n");  // no stations
+    PtyProcess p(kProgram);
+    ASSERT_TRUE(p.waitFor(showsMenu));
+    choose(p, '4');
+    // 0xA2 is o-acute in the code page; 0xC3 would start a character, but "(" does not go on.
+    p.send(in + "\r" + dir / "relat\xa2rio\xc3(1).txt");
+    ASSERT_TRUE(p.waitFor([&](const VtScreen& s) {
+        return s.row(5) == kReportPrompt + dir / "relatório├(1).txt";
+    })) << p.screen().row(5);
+    p.send("\r");
+    ASSERT_TRUE(p.waitFor(showsEnd));
+    EXPECT_TRUE(std::filesystem::exists(dir / "relatório├(1).txt"));
+    p.send("x");
+    EXPECT_EQ(p.waitExit(), 0);
+    expectGivenBack(p);
+}
+
+TEST(TerminalTest, CtrlCActsAtOnceWhile200PastedKeysWait) {
+    TempDir dir;
+    const std::string pipe = dir / "in.pipe";
+    PtyProcess p(kProgram);
+    startOnAPipe(p, pipe, dir / "out.txt");
+    // Pasted while the computation reads no keys: 15 fill the buffer, the rest wait behind it.
+    p.send(std::string(200, 'k'));
+    ASSERT_TRUE(p.waitFor([&](const VtScreen&) { return p.unread() == 0; }));
+    // An input file that ends before its station: the error box holds the program, and the
+    // keys go on waiting.
+    ASSERT_TRUE(feedPipe(pipe, "T,1\r\n"));
+    ASSERT_TRUE(p.waitFor([](const VtScreen& s) { return shows(s, "[ No ]"); })) << p.output();
+    EXPECT_TRUE(shows(p.screen(), "Input past end of file"));
+    const auto start = std::chrono::steady_clock::now();
+    p.send(std::string(1, kCtrlC));
+    EXPECT_EQ(p.waitExit(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(p.output().find(kPressAnyKey), std::string::npos);
+    expectGivenBack(p);
+}
+
+TEST(TerminalTest, KeysTypedDuringAComputationAreThrownAwayAtTheEndOfRun) {
+    TempDir dir;
+    const std::string pipe = dir / "in.pipe";
+    const std::string out = dir / "out.txt";
+    PtyProcess p(kProgram);
+    startOnAPipe(p, pipe, out);
+    // More than the buffer holds, of every kind: characters, Enter, keys without a character.
+    p.send(std::string("0123456789\rabcdefghij") + kUp + kF1 + "\r" + std::string(40, 'y'));
+    ASSERT_TRUE(p.waitFor([&](const VtScreen&) { return p.unread() == 0; }));
+    ASSERT_TRUE(feedPipe(pipe, "T,0\r\nAna\r\nRui\r\n"));  // a radiation of no stations
+    ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return showsEnd(s) || !p.running(); }));
+    // None of the keys typed before the prompt ends the run.
+    p.settle(std::chrono::milliseconds(500));
+    ASSERT_TRUE(p.running()) << "a key typed before the prompt ended the run";
+    p.send("x");
+    EXPECT_EQ(p.waitExit(), 0);
+    expectGivenBack(p);
+    EXPECT_TRUE(std::filesystem::exists(out));
 }
 
 }  // namespace

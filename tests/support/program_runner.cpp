@@ -35,13 +35,17 @@ ProgramRun runProgram(std::string_view keys, std::deque<bool> answers,
     std::thread feeder([&] {
         ByteKeys bytes;
         for (size_t i = 0; i < keys.size(); ++i) {
-            std::optional<Key> key;
             if (keys[i] == '\0' && i + 1 < keys.size()) {
-                key = Key{0, static_cast<unsigned char>(keys[++i])};
-            } else {
-                key = bytes.next(static_cast<unsigned char>(keys[i]));
+                if (!putWaiting(buffer, Key{0, static_cast<unsigned char>(keys[++i])}, quit))
+                    return;
+                continue;
             }
-            if (key && !putWaiting(buffer, *key, quit)) return;
+            for (const Key key : bytes.next(static_cast<unsigned char>(keys[i]))) {
+                if (!putWaiting(buffer, key, quit)) return;
+            }
+        }
+        for (const Key key : bytes.finish()) {
+            if (!putWaiting(buffer, key, quit)) return;
         }
         buffer.endInput();
     });

@@ -88,8 +88,9 @@ void PtyProcess::settle(std::chrono::milliseconds time) {
 
 std::optional<int> PtyProcess::waitExit(std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
+    int status = reaped_;
     for (;;) {
+        if (ended_) break;
         const pid_t done = waitpid(pid_, &status, WNOHANG);
         if (done == pid_) break;
         if (std::chrono::steady_clock::now() > end) {
@@ -101,6 +102,7 @@ std::optional<int> PtyProcess::waitExit(std::chrono::milliseconds limit) {
         pump(std::chrono::milliseconds(10));
     }
     ended_ = true;
+    reaped_ = status;
     pump(std::chrono::milliseconds(0));
     if (!WIFEXITED(status)) return std::nullopt;
     return WEXITSTATUS(status);
@@ -108,6 +110,23 @@ std::optional<int> PtyProcess::waitExit(std::chrono::milliseconds limit) {
 
 void PtyProcess::signal(int s) {
     kill(pid_, s);
+}
+
+bool PtyProcess::running() {
+    if (ended_) return false;
+    if (waitpid(pid_, &reaped_, WNOHANG) != pid_) return true;
+    ended_ = true;
+    return false;
+}
+
+int PtyProcess::unread() const {
+    // What is written to the master reaches the terminal's input queue a moment later; polling
+    // the terminal while its queue is empty waits for that, so the count misses nothing sent.
+    pollfd p{slave_, POLLIN, 0};
+    poll(&p, 1, 0);
+    int n = 0;
+    ioctl(slave_, FIONREAD, &n);
+    return n;
 }
 
 termios PtyProcess::mode() const {

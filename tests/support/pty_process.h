@@ -40,6 +40,11 @@ public:
     std::optional<int> waitExit(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
 
     void signal(int s);
+    // Whether the program is still running.
+    bool running();
+    // Bytes sent that the program has not read from its terminal yet: 0 once it has read
+    // everything sent before.
+    int unread() const;
     const VtScreen& screen() const { return vt_; }
     const std::string& output() const { return output_; }
     // The terminal's mode now, and before the program started.
@@ -53,6 +58,7 @@ private:
     int slave_ = -1;
     pid_t pid_ = -1;
     bool ended_ = false;
+    int reaped_ = 0;  ///< the status, once running() has seen the program end
     termios before_{};
     VtScreen vt_;
     std::string output_;
