@@ -5,17 +5,20 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace topo {
 namespace {
 
 // The fields below are written as the worked examples give them: a middle dot is one blank.
-std::string blanks(std::string field) {
-    const std::string dot = "\u00b7";
-    for (auto at = field.find(dot); at != std::string::npos; at = field.find(dot, at)) {
-        field.replace(at, dot.size(), " ");
+std::string blanks(std::string_view field) {
+    constexpr std::string_view dot = "\u00b7";
+    std::string text;
+    for (auto at = field.find(dot); at != std::string_view::npos; at = field.find(dot)) {
+        text.append(field.substr(0, at)).push_back(' ');
+        field.remove_prefix(at + dot.size());
     }
-    return field;
+    return text.append(field);
 }
 
 struct FieldCase {
