@@ -47,12 +47,11 @@ bool ReportWriter::put(OutputFile& out, Zone) {
 }
 
 bool ReportWriter::put(OutputFile& out, const Pic& item) {
-    const auto field = pictureField(item.templ, item.value);
-    if (!field) {
+    if (!field_.make(item.layout, item.value)) {
         run_.raise(err::kIllegalFunctionCall);
         return false;
     }
-    return emit(out, *field);
+    return emit(out, field_.text());
 }
 
 bool ReportWriter::put(OutputFile& out, LineEnd) {

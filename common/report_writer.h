@@ -64,6 +64,7 @@ private:
 
     Runtime& run_;
     Files& files_;
+    PictureField field_;  ///< the field being written, kept to reuse its room
 };
 
 // ReportHeader: the five opening lines of a report, steps s to s + 4, one line each; the title
