@@ -117,9 +117,28 @@ Scanned scanRadix(InputFile& in) {
     return s;
 }
 
+// The powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kLargestExactPower = 22;
+constexpr std::uint64_t kLargestExactWhole = std::uint64_t{1} << 53;
+
 // The decimal number made of the kept significant digits with the decimal exponent p of the
 // first one: the nearest double, 0 below the smallest one.
 double nearestDouble(const char* digits, int count, long long p) {
+    // The number is the whole number of its digits times 10^e. When both are doubles exactly,
+    // one product or quotient of the two, rounded to nearest as every operation is, is already
+    // the nearest double: the common field ("245312.457") needs no conversion of text.
+    const long long e = p - (count - 1);
+    if (e >= -kLargestExactPower && e <= kLargestExactPower) {
+        std::uint64_t whole = 0;
+        for (int i = 0; i < count; ++i) whole = whole * 10 + static_cast<unsigned>(digits[i] - '0');
+        if (whole <= kLargestExactWhole) {
+            const auto w = static_cast<double>(whole);
+            return e >= 0 ? w * kExactPowersOfTen[e] : w / kExactPowersOfTen[-e];
+        }
+    }
     char text[kKeptDigits + 8];
     char* end = text;
     for (int i = 0; i < count; ++i) *end++ = digits[i];
