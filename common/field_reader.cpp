@@ -1,5 +1,6 @@
 #include "common/field_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -151,6 +152,50 @@ double nearestDouble(const char* digits, int count, long long p) {
     return value;
 }
 
+// The common number field, taken from the bytes already read rather than a byte at a time:
+// sign, digits, point and digits, no exponent, at most 17 significant digits that make a whole
+// number of at most 2^53 and at most 22 decimals, ended by a comma, blank or line end among
+// the first kCommonFieldBytes bytes. Its value is the one product or quotient that
+// nearestDouble forms for the same digits. False, with nothing consumed, for any other field,
+// which scanDecimal reads.
+constexpr size_t kCommonFieldBytes = 64;
+
+bool scanCommonDecimal(InputFile& in, Scanned& s) {
+    const std::string_view bytes = in.buffered().substr(0, kCommonFieldBytes);
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    if (p == end) return false;
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    std::uint64_t whole = 0;
+    int significant = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (isDigit(c)) {
+            if (significant == 0 && c == '0') {  // a leading zero
+                decimals += point ? 1 : 0;
+                continue;
+            }
+            if (++significant > kKeptDigits) return false;
+            whole = whole * 10 + static_cast<unsigned>(c - '0');
+            decimals += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (p == end || !(*p == ',' || *p == ' ' || isLineEnd(*p))) return false;
+    if (whole > kLargestExactWhole || decimals > kLargestExactPower) return false;
+    const double magnitude = static_cast<double>(whole) / kExactPowersOfTen[decimals];
+    in.skip(static_cast<size_t>(p - bytes.data()));
+    s = Scanned{};
+    s.value = negative && magnitude != 0 ? -magnitude : magnitude;  // +0 whatever the sign
+    return true;
+}
+
 // A decimal number, each part optional: sign, digits, point and digits, exponent letter
 // (D, E, d, e), sign, digits. It ends at the first byte that does not fit that order.
 Scanned scanDecimal(InputFile& in) {
@@ -281,7 +326,12 @@ double FieldReader::readNumber(Precision precision) {
         return 0;
     }
 
-    const Scanned s = c == '&' ? scanRadix(*in) : scanDecimal(*in);
+    Scanned s;
+    if (c == '&') {
+        s = scanRadix(*in);
+    } else if (!scanCommonDecimal(*in, s)) {
+        s = scanDecimal(*in);
+    }
     if (s.failed || !moveToNextField(*in)) {
         run_.raise(in->failure());
         return 0;
@@ -337,10 +387,18 @@ void FieldReader::read(std::string* target) {
             for (c = in->peek(); c >= 0 && c != ',' && !isLineEnd(c); c = in->peek()) in->advance();
         }
     } else {
-        // Blanks and quotes inside the text belong to it; trailing blanks do not.
-        for (; c >= 0 && c != ',' && !isLineEnd(c); c = in->peek()) {
-            text_.push_back(static_cast<char>(c));
-            in->advance();
+        // Blanks and quotes inside the text belong to it; trailing blanks do not. Its bytes are
+        // taken a buffered run at a time, up to a comma, a line end or a byte 26.
+        for (;;) {
+            const std::string_view bytes = in->buffered();
+            const auto run = static_cast<size_t>(
+                std::find_if(bytes.begin(), bytes.end(),
+                             [](char b) { return b == ',' || isLineEnd(b) || b == kCtrlZ; }) -
+                bytes.begin());
+            text_.append(bytes.data(), run);
+            in->skip(run);
+            c = in->peek();
+            if (c < 0 || c == ',' || isLineEnd(c)) break;
         }
         const auto last = text_.find_last_not_of(" \t");
         text_.erase(last == std::string::npos ? 0 : last + 1);

@@ -233,7 +233,7 @@ void Files::flushAll() {
     }
 }
 
-InputFile* Files::input(int n) {
+InputFile* Files::inputFailure(int n) {
     if (!isOpen(n)) {
         run_.raise(err::kBadFileNameOrNumber);
         return nullptr;

@@ -44,6 +44,13 @@ public:
     }
     // Moves past the byte that peek() returned (only when it was a byte).
     void advance() { ++pos_; }
+    // The bytes already read from the current position on, for a look beyond one byte (a byte
+    // 26 among them is not yet taken for the end); may be empty however much follows.
+    std::string_view buffered() const {
+        return {reinterpret_cast<const char*>(buffer_.data()) + pos_, len_ - pos_};
+    }
+    // Moves past the first n bytes of buffered().
+    void skip(size_t n) { pos_ += n; }
     // The error number of the last failed read: 70 (refused) or 75.
     int failure() const { return failure_; }
 
@@ -165,7 +172,10 @@ public:
     void flushAll();
 
     // The open input file n, or nullptr after raising 52 (not open) or 54 (open for output).
-    InputFile* input(int n);
+    InputFile* input(int n) {
+        if (n >= 1 && n <= kFileNumbers && slots_[n].in) return slots_[n].in.get();
+        return inputFailure(n);
+    }
     // The open output file n, or nullptr after raising 52 (not open) or 54 (open for input).
     OutputFile* output(int n) {
         if (n >= 1 && n <= kFileNumbers && slots_[n].out) return slots_[n].out.get();
@@ -181,7 +191,8 @@ private:
     };
     bool claim(int n);
     bool alreadyOpen(dev_t device, ino_t inode) const;
-    // Raises 52 or 54 for a number that is not open for output; nullptr.
+    // Raise 52 or 54 for a number that is not open for input or for output; nullptr.
+    InputFile* inputFailure(int n);
     OutputFile* outputFailure(int n);
 
     Runtime& run_;
