@@ -5,8 +5,10 @@
 # the medians of: the program's wall time, points per second (targets for key 1, stations for
 # keys 2 and 3), megabytes (10^6 bytes) of output per second, peak resident memory, the time
 # of copying the case's own output files with cat right after the run, and the ratio of the
-# two times. File names are typed relative to the program's folder, so that typing them takes
-# little of the time. A run that shows an error box stops the benchmark.
+# two times. File names are short and typed relative to the program's folder: the program
+# takes typed keys at its keyboard's pace (it looks for the next ones every 10 ms), and long
+# names would add tens of milliseconds to every run. A run that shows an error box stops the
+# benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh time
@@ -77,17 +79,17 @@ bench() {
     }'
 }
 
-radiation60=$(input radiation-200x300 radiation 200 300)
-radiation=$(input radiation-2000x300 radiation 2000 300)
-stadia=$(input stadia-2000x300 stadia 2000 300)
-distance=$(input distance-2000x300 distance 2000 300)
-orientation=$(input orientation-20000x20 orientation 20000 20)
-traverse=$(input traverse-300 traverse 300)
+radiation60=$(input r200 radiation 200 300)
+radiation=$(input r2000 radiation 2000 300)
+stadia=$(input s2000 stadia 2000 300)
+distance=$(input d2000 distance 2000 300)
+orientation=$(input o20000 orientation 20000 20)
+traverse=$(input t300 traverse 300)
 
-bench "key 5, 200 x 300 points" 5 60000 "$radiation60" "data/k5-60k.txt" "data/k5-60k-list.txt"
-bench "key 5, 2000 x 300 points" 5 600000 "$radiation" "data/k5.txt" "data/k5-list.txt"
-bench "key 6 stadia, 2000 x 300" 6 600000 "$stadia" "data/k6-stadia.txt"
-bench "key 6 distance, 2000 x 300" 6 600000 "$distance" "data/k6-distance.txt"
-bench "key 1, 20000 x 20 targets" 1 400000 "$orientation" "data/k1.txt"
-bench "key 2, 300 stations" 2 300 "$traverse" "data/k2.txt"
-bench "key 3, 300 stations" 3 300 "$traverse" "data/k3.txt"
+bench "key 5, 200 x 300 points" 5 60000 "$radiation60" data/5a.txt data/5a-list.txt
+bench "key 5, 2000 x 300 points" 5 600000 "$radiation" data/5.txt data/5-list.txt
+bench "key 6 stadia, 2000 x 300" 6 600000 "$stadia" data/6s.txt
+bench "key 6 distance, 2000 x 300" 6 600000 "$distance" data/6d.txt
+bench "key 1, 20000 x 20 targets" 1 400000 "$orientation" data/1.txt
+bench "key 2, 300 stations" 2 300 "$traverse" data/2.txt
+bench "key 3, 300 stations" 3 300 "$traverse" data/3.txt
