@@ -1,6 +1,5 @@
 #include "common/report_writer.h"
 
-#include <algorithm>
 #include <string>
 
 #include "common/errors.h"
