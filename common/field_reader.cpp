@@ -1,5 +1,6 @@
 #include "common/field_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -117,9 +118,28 @@ Scanned scanRadix(InputFile& in) {
     return s;
 }
 
+// The powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kLargestExactPower = 22;
+constexpr std::uint64_t kLargestExactWhole = std::uint64_t{1} << 53;
+
 // The decimal number made of the kept significant digits with the decimal exponent p of the
 // first one: the nearest double, 0 below the smallest one.
 double nearestDouble(const char* digits, int count, long long p) {
+    // The number is the whole number of its digits times 10^e. When both are doubles exactly,
+    // one product or quotient of the two, rounded to nearest as every operation is, is already
+    // the nearest double: the common field ("245312.457") needs no conversion of text.
+    const long long e = p - (count - 1);
+    if (e >= -kLargestExactPower && e <= kLargestExactPower) {
+        std::uint64_t whole = 0;
+        for (int i = 0; i < count; ++i) whole = whole * 10 + static_cast<unsigned>(digits[i] - '0');
+        if (whole <= kLargestExactWhole) {
+            const auto w = static_cast<double>(whole);
+            return e >= 0 ? w * kExactPowersOfTen[e] : w / kExactPowersOfTen[-e];
+        }
+    }
     char text[kKeptDigits + 8];
     char* end = text;
     for (int i = 0; i < count; ++i) *end++ = digits[i];
@@ -130,6 +150,50 @@ double nearestDouble(const char* digits, int count, long long p) {
     // The range tests before the conversion leave only an underflow to be out of range.
     if (result.ec == std::errc::result_out_of_range) return 0;
     return value;
+}
+
+// The common number field, taken from the bytes already read rather than a byte at a time:
+// sign, digits, point and digits, no exponent, at most 17 significant digits that make a whole
+// number of at most 2^53 and at most 22 decimals, ended by a comma, blank or line end among
+// the first kCommonFieldBytes bytes. Its value is the one product or quotient that
+// nearestDouble forms for the same digits. False, with nothing consumed, for any other field,
+// which scanDecimal reads.
+constexpr size_t kCommonFieldBytes = 64;
+
+bool scanCommonDecimal(InputFile& in, Scanned& s) {
+    const std::string_view bytes = in.buffered().substr(0, kCommonFieldBytes);
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    if (p == end) return false;
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    std::uint64_t whole = 0;
+    int significant = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (isDigit(c)) {
+            if (significant == 0 && c == '0') {  // a leading zero
+                decimals += point ? 1 : 0;
+                continue;
+            }
+            if (++significant > kKeptDigits) return false;
+            whole = whole * 10 + static_cast<unsigned>(c - '0');
+            decimals += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (p == end || !(*p == ',' || *p == ' ' || isLineEnd(*p))) return false;
+    if (whole > kLargestExactWhole || decimals > kLargestExactPower) return false;
+    const double magnitude = static_cast<double>(whole) / kExactPowersOfTen[decimals];
+    in.skip(static_cast<size_t>(p - bytes.data()));
+    s = Scanned{};
+    s.value = negative && magnitude != 0 ? -magnitude : magnitude;  // +0 whatever the sign
+    return true;
 }
 
 // A decimal number, each part optional: sign, digits, point and digits, exponent letter
@@ -262,7 +326,12 @@ double FieldReader::readNumber(Precision precision) {
         return 0;
     }
 
-    const Scanned s = c == '&' ? scanRadix(*in) : scanDecimal(*in);
+    Scanned s;
+    if (c == '&') {
+        s = scanRadix(*in);
+    } else if (!scanCommonDecimal(*in, s)) {
+        s = scanDecimal(*in);
+    }
     if (s.failed || !moveToNextField(*in)) {
         run_.raise(in->failure());
         return 0;
@@ -318,10 +387,18 @@ void FieldReader::read(std::string* target) {
             for (c = in->peek(); c >= 0 && c != ',' && !isLineEnd(c); c = in->peek()) in->advance();
         }
     } else {
-        // Blanks and quotes inside the text belong to it; trailing blanks do not.
-        for (; c >= 0 && c != ',' && !isLineEnd(c); c = in->peek()) {
-            text_.push_back(static_cast<char>(c));
-            in->advance();
+        // Blanks and quotes inside the text belong to it; trailing blanks do not. Its bytes are
+        // taken a buffered run at a time, up to a comma, a line end or a byte 26.
+        for (;;) {
+            const std::string_view bytes = in->buffered();
+            const auto run = static_cast<size_t>(
+                std::find_if(bytes.begin(), bytes.end(),
+                             [](char b) { return b == ',' || isLineEnd(b) || b == kCtrlZ; }) -
+                bytes.begin());
+            text_.append(bytes.data(), run);
+            in->skip(run);
+            c = in->peek();
+            if (c < 0 || c == ',' || isLineEnd(c)) break;
         }
         const auto last = text_.find_last_not_of(" \t");
         text_.erase(last == std::string::npos ? 0 : last + 1);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/cp437.h"
@@ -12,8 +13,6 @@
 namespace topo {
 
 namespace {
-
-constexpr size_t kBufferSize = 64 * 1024;  ///< bytes read or written per system call
 
 // The folder part of a name: everything before its last "/", "/" alone for a name in the
 // root, "." for a name without a folder.
@@ -69,7 +68,7 @@ static int transferError(int reason) {
     }
 }
 
-InputFile::InputFile(int fd) : fd_(fd), buffer_(kBufferSize) {
+InputFile::InputFile(int fd) : fd_(fd), buffer_(kFileBufferSize) {
     struct stat st {};
     if (fstat(fd_, &st) == 0) {
         device_ = st.st_dev;
@@ -101,8 +100,7 @@ int InputFile::refill() {
     }
 }
 
-OutputFile::OutputFile(int fd) : fd_(fd) {
-    buffer_.reserve(kBufferSize);
+OutputFile::OutputFile(int fd) : fd_(fd), buffer_(std::make_unique<char[]>(kFileBufferSize)) {
     struct stat st {};
     if (fstat(fd_, &st) == 0) {
         device_ = st.st_dev;
@@ -115,44 +113,36 @@ OutputFile::~OutputFile() {
     close(fd_);
 }
 
-int OutputFile::write(std::string_view bytes) {
+int OutputFile::appendSlowly(std::string_view bytes) {
     if (const int e = takeDeferred()) return e;
-    if (buffer_.size() + bytes.size() > kBufferSize) {
+    if (used_ + bytes.size() > kFileBufferSize) {
         if (const int e = flush()) return e;
     }
-    if (bytes.size() >= kBufferSize) {
-        buffer_.assign(bytes);
-        if (const int e = flush()) return e;
-    } else {
-        buffer_.append(bytes);
-    }
-    // A failed write leaves the column where it was: the bytes did not go out.
-    for (const char c : bytes) {
-        if (c == '\r') {
-            column_ = 1;
-        } else if (c != '\n') {
-            ++column_;
-        }
-    }
+    if (bytes.size() >= kFileBufferSize) return send(bytes);
+    std::copy(bytes.begin(), bytes.end(), buffer_.get() + used_);
+    used_ += bytes.size();
     return 0;
 }
 
 int OutputFile::flush() {
+    const int error = send(std::string_view(buffer_.get(), used_));
+    used_ = 0;
+    return error;
+}
+
+int OutputFile::send(std::string_view bytes) {
     size_t done = 0;
-    int error = 0;
-    while (done < buffer_.size()) {
-        const ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (put > 0) {
             done += static_cast<size_t>(put);
         } else if (put < 0 && errno == EINTR) {
             continue;
         } else {
-            error = put < 0 ? transferError(errno) : err::kPathFileAccess;
-            break;
+            return put < 0 ? transferError(errno) : err::kPathFileAccess;
         }
     }
-    buffer_.clear();
-    return error;
+    return 0;
 }
 
 bool Files::claim(int n) {
@@ -243,7 +233,7 @@ void Files::flushAll() {
     }
 }
 
-InputFile* Files::input(int n) {
+InputFile* Files::inputFailure(int n) {
     if (!isOpen(n)) {
         run_.raise(err::kBadFileNameOrNumber);
         return nullptr;
@@ -255,7 +245,7 @@ InputFile* Files::input(int n) {
     return slots_[n].in.get();
 }
 
-OutputFile* Files::output(int n) {
+OutputFile* Files::outputFailure(int n) {
     if (!isOpen(n)) {
         run_.raise(err::kBadFileNameOrNumber);
         return nullptr;

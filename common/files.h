@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ namespace topo {
 
 inline constexpr int kFileNumbers = 3;  ///< file numbers 1..3 are in use
 inline constexpr int kCtrlZ = 26;       ///< a byte 26 ends an input file and is never consumed
+inline constexpr size_t kFileBufferSize = 64 * 1024;  ///< bytes read or written per system call
 
 // The error number for the system's reason (an errno value) why a name could not be opened,
 // read or written. folderMissing tells whether the folder of the name does not exist.
@@ -42,6 +44,13 @@ public:
     }
     // Moves past the byte that peek() returned (only when it was a byte).
     void advance() { ++pos_; }
+    // The bytes already read from the current position on, for a look beyond one byte (a byte
+    // 26 among them is not yet taken for the end); may be empty however much follows.
+    std::string_view buffered() const {
+        return {reinterpret_cast<const char*>(buffer_.data()) + pos_, len_ - pos_};
+    }
+    // Moves past the first n bytes of buffered().
+    void skip(size_t n) { pos_ += n; }
     // The error number of the last failed read: 70 (refused) or 75.
     int failure() const { return failure_; }
 
@@ -72,7 +81,38 @@ public:
 
     // Appends bytes; returns 0, or the error number when the system refused or failed a write
     // (the bytes that could not be written are dropped and the column is left as it was).
-    int write(std::string_view bytes);
+    int write(std::string_view bytes) {
+        if (const int e = append(bytes)) return e;
+        for (const char c : bytes) {
+            if (c == '\r') {
+                column_ = 1;
+            } else if (c != '\n') {
+                ++column_;
+            }
+        }
+        return 0;
+    }
+    // The same for bytes known to hold no CR and no LF (blanks, number fields): each moves the
+    // column by one.
+    int writePlain(std::string_view bytes) {
+        if (const int e = append(bytes)) return e;
+        column_ += static_cast<int>(bytes.size());
+        return 0;
+    }
+    // n blanks, the same as writePlain of n blanks.
+    int writeBlanks(size_t n) {
+        if (!fits(n)) return writePlain(std::string(n, ' '));
+        std::fill_n(buffer_.get() + used_, n, ' ');
+        used_ += n;
+        column_ += static_cast<int>(n);
+        return 0;
+    }
+    // CR LF, the same as write of those two bytes.
+    int writeLineEnd() {
+        if (const int e = append("\r\n")) return e;
+        column_ = 1;
+        return 0;
+    }
     // Hands everything buffered to the system; 0 or the error number.
     int flush();
     // Keeps the failure of a flush that nobody could be told about (one before a dialog), for
@@ -89,8 +129,24 @@ public:
     ino_t inode() const { return inode_; }
 
 private:
+    // Whether n bytes go into the buffer as they stand: nothing kept to report, and room left.
+    bool fits(size_t n) const { return deferred_ == 0 && n < kFileBufferSize - used_; }
+    // Adds bytes to the buffer; 0 or the error number (then the bytes are dropped).
+    int append(std::string_view bytes) {
+        if (!fits(bytes.size())) return appendSlowly(bytes);
+        std::copy(bytes.begin(), bytes.end(), buffer_.get() + used_);
+        used_ += bytes.size();
+        return 0;
+    }
+    // The same when the bytes do not fit: a kept failure is reported, the buffer is handed to
+    // the system first, and bytes that would fill it on their own go straight to the system.
+    int appendSlowly(std::string_view bytes);
+    // Hands bytes to the system; 0 or the error number.
+    int send(std::string_view bytes);
+
     int fd_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;  ///< bytes waiting in the buffer
     int column_ = 1;
     int deferred_ = 0;
     dev_t device_ = 0;
@@ -118,9 +174,15 @@ public:
     void flushAll();
 
     // The open input file n, or nullptr after raising 52 (not open) or 54 (open for output).
-    InputFile* input(int n);
+    InputFile* input(int n) {
+        if (n >= 1 && n <= kFileNumbers && slots_[n].in) return slots_[n].in.get();
+        return inputFailure(n);
+    }
     // The open output file n, or nullptr after raising 52 (not open) or 54 (open for input).
-    OutputFile* output(int n);
+    OutputFile* output(int n) {
+        if (n >= 1 && n <= kFileNumbers && slots_[n].out) return slots_[n].out.get();
+        return outputFailure(n);
+    }
 
     bool isOpen(int n) const;
 
@@ -131,6 +193,9 @@ private:
     };
     bool claim(int n);
     bool alreadyOpen(dev_t device, ino_t inode) const;
+    // Raise 52 or 54 for a number that is not open for input or for output; nullptr.
+    InputFile* inputFailure(int n);
+    OutputFile* outputFailure(int n);
 
     Runtime& run_;
     std::array<Slot, kFileNumbers + 1> slots_;

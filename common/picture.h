@@ -3,6 +3,7 @@
 // field, and raising the error for a value that is no finite number, is the report writer's.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,26 @@ namespace topo {
 
 inline constexpr int kSignificantDigits = 17;  ///< digits taken from a value; the rest are zeros
 inline constexpr char kOverflowMark = '%';     ///< opens a field widened for its integer digits
+
+// A template's shape: the "#" before its first "." are integer positions, those after it decimal
+// places. Worked out at compile time for a template written in the code.
+struct PictureLayout {
+    int integerPositions = 0;
+    bool hasPoint = false;
+    int decimals = 0;
+};
+
+constexpr PictureLayout pictureLayout(std::string_view templ) {
+    PictureLayout t;
+    for (const char c : templ) {
+        if (c == '#') {
+            ++(t.hasPoint ? t.decimals : t.integerPositions);
+        } else if (c == '.') {
+            t.hasPoint = true;
+        }
+    }
+    return t;
+}
 
 // The field text of a finite value in a template, or std::nullopt for an infinity or a
 // not-a-number (the caller raises error 5 and writes nothing).
@@ -56,5 +77,25 @@ inline constexpr char kOverflowMark = '%';     ///< opens a field widened for it
 //   "#########"     12345.6       -> "____12346"
 //   "#######.###"   1e20          -> "%100000000000000000000.000"
 std::optional<std::string> pictureField(std::string_view templ, double value);
+
+// The same field for a writer that makes one field after another. The common field (a template
+// of at most 24 integer positions and 8 decimal places, a whole part of at most 8 digits) is
+// made in place, by arithmetic on the binary value that gives the same text; the others in a
+// string kept from field to field. Making a field allocates nothing once the writer runs.
+class PictureField {
+public:
+    static constexpr size_t kShortField = 48;  ///< room for the common field, 35 characters
+
+    // Makes the field of value in the template; false, and an empty text, for an infinity or a
+    // not-a-number.
+    bool make(const PictureLayout& layout, double value);
+    // The text of the last field made; valid until the next make.
+    std::string_view text() const { return text_; }
+
+private:
+    std::array<char, kShortField> room_;
+    std::string long_;
+    std::string_view text_;
+};
 
 }  // namespace topo

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "common/picture.h"
+
 namespace topo {
 
 // ColumnTab n: move to column n (n of 0 or less counts as 1); a column already passed starts a
@@ -16,10 +18,12 @@ struct Tab {
 // PrintZone: at least one blank, up to the start of the next zone of 14 columns.
 struct Zone {};
 
-// A value through a picture template; a single-precision value widens exactly to double.
+// A value through a picture template; a single-precision value widens exactly to double. The
+// template's shape is worked out where the item is made, at compile time for a template
+// written in the code.
 struct Pic {
     double value;
-    std::string_view templ;
+    PictureLayout layout;
 };
 
 inline constexpr Tab tab(int n) {
@@ -29,7 +33,7 @@ inline constexpr Zone zone() {
     return Zone{};
 }
 inline constexpr Pic pic(double value, std::string_view templ) {
-    return Pic{value, templ};
+    return Pic{value, pictureLayout(templ)};
 }
 
 }  // namespace topo

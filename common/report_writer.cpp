@@ -1,6 +1,5 @@
 #include "common/report_writer.h"
 
-#include <algorithm>
 #include <string>
 
 #include "common/errors.h"
@@ -22,41 +21,18 @@ constexpr int kDateLabelColumn = 45;  ///< "TAVO:"
 
 }  // namespace
 
-bool ReportWriter::emit(OutputFile& out, std::string_view bytes) {
-    if (const int e = out.write(bytes)) {
-        run_.raise(e);
-        return false;
-    }
-    return true;
-}
-
-bool ReportWriter::put(OutputFile& out, Tab item) {
-    const int n = std::max(item.column, 1);
-    const int c = out.column();
-    if (n >= c) return emit(out, std::string(static_cast<size_t>(n - c), ' '));
+bool ReportWriter::newLineTo(OutputFile& out, int n) {
     std::string bytes(kLineEnd);
     bytes.append(static_cast<size_t>(n - 1), ' ');
-    return emit(out, bytes);
-}
-
-bool ReportWriter::put(OutputFile& out, Zone) {
-    // One blank, then up to the next zone start: 1 to 14 blanks in one piece.
-    const int r = out.column() % kZoneWidth;
-    const int blanks = 1 + (r != 0 ? kZoneWidth - r : 0);
-    return emit(out, std::string(static_cast<size_t>(blanks), ' '));
+    return succeeded(out.write(bytes));
 }
 
 bool ReportWriter::put(OutputFile& out, const Pic& item) {
-    const auto field = pictureField(item.templ, item.value);
-    if (!field) {
+    if (!field_.make(item.layout, item.value)) {
         run_.raise(err::kIllegalFunctionCall);
         return false;
     }
-    return emit(out, *field);
-}
-
-bool ReportWriter::put(OutputFile& out, LineEnd) {
-    return emit(out, kLineEnd);
+    return succeeded(out.writePlain(field_.text()));
 }
 
 void writeReportHeader(Runtime& run, ReportWriter& w, int file, int s,

@@ -4,6 +4,7 @@
 // number layout to picture.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <string_view>
 
@@ -48,22 +49,39 @@ public:
 private:
     struct LineEnd {};
 
-    bool put(OutputFile& out, std::string_view text) { return emit(out, text); }
-    bool put(OutputFile& out, Tab item);
-    bool put(OutputFile& out, Zone item);
+    // Each item's bytes go out in one piece; false after raising the write's error.
+    bool put(OutputFile& out, std::string_view text) { return succeeded(out.write(text)); }
+    bool put(OutputFile& out, Tab item) {
+        const int n = std::max(item.column, 1);
+        const int c = out.column();
+        if (n >= c) return succeeded(out.writeBlanks(static_cast<size_t>(n - c)));
+        return newLineTo(out, n);
+    }
+    bool put(OutputFile& out, Zone) {
+        // One blank, then up to the next zone start: 1 to 14 blanks.
+        const int r = out.column() % kZoneWidth;
+        return succeeded(out.writeBlanks(static_cast<size_t>(1 + (r != 0 ? kZoneWidth - r : 0))));
+    }
     bool put(OutputFile& out, const Pic& item);
-    bool put(OutputFile& out, LineEnd item);
+    bool put(OutputFile& out, LineEnd) { return succeeded(out.writeLineEnd()); }
     template <std::invocable Lazy>
     bool put(OutputFile& out, const Lazy& item) {
         const auto value = item();
         if (run_.failed()) return false;
         return put(out, value);
     }
-    // Writes one item's bytes in one piece; false after raising the write's error.
-    bool emit(OutputFile& out, std::string_view bytes);
+    // A ColumnTab to a column already passed: CR LF and the blanks up to column n.
+    bool newLineTo(OutputFile& out, int n);
+    // True for 0; otherwise raises the error number and gives false.
+    bool succeeded(int error) {
+        if (error == 0) return true;
+        run_.raise(error);
+        return false;
+    }
 
     Runtime& run_;
     Files& files_;
+    PictureField field_;  ///< the field being written, kept to reuse its room
 };
 
 // ReportHeader: the five opening lines of a report, steps s to s + 4, one line each; the title

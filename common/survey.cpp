@@ -1,6 +1,8 @@
 #include "common/survey.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "common/errors.h"
 
@@ -22,6 +24,34 @@ constexpr double kHalfCircleGrads = 200;
 // it to pow would make the last bit depend on the build and the processor.
 double powerOf(double a, double b) {
     return b == kSquare ? a * a : std::pow(a, b);
+}
+
+// The last angle a function was asked for and its sine or cosine, for each thread: the
+// computations form the same horizontal length and the same increments anew at each step that
+// needs them, and the library gives the same value for the same argument every time, so that
+// remembering it changes nothing but the time.
+class Remembered {
+public:
+    template <class Function>
+    double of(double x, Function f) {
+        const auto bits = std::bit_cast<std::uint64_t>(x);
+        if (!known_ || bits != bits_) {
+            value_ = f(x);
+            bits_ = bits;
+            known_ = true;
+        }
+        return value_;
+    }
+
+private:
+    bool known_ = false;
+    std::uint64_t bits_ = 0;
+    double value_ = 0;
+};
+
+double sineOfZenith(double z) {
+    thread_local Remembered last;
+    return last.of(z, [](double x) { return std::sin(x); });
 }
 
 }  // namespace
@@ -47,19 +77,21 @@ double orientationRadiansToGrads(double x) {
 }
 
 double horizontalDistance(double di, double z) {
-    return std::sin(z) * di;
+    return sineOfZenith(z) * di;
 }
 
 double stadiaHorizontalDistance(double upper, double lower, double z) {
-    return (((upper - lower) * kStadiaConstant) * std::sin(z)) * std::sin(z);
+    return (((upper - lower) * kStadiaConstant) * sineOfZenith(z)) * sineOfZenith(z);
 }
 
 double incrementM(double bearing, double d) {
-    return std::sin(bearing) * d;
+    thread_local Remembered last;
+    return last.of(bearing, [](double x) { return std::sin(x); }) * d;
 }
 
 double incrementP(double bearing, double d) {
-    return std::cos(bearing) * d;
+    thread_local Remembered last;
+    return last.of(bearing, [](double x) { return std::cos(x); }) * d;
 }
 
 double curvatureTerm(double d) {

@@ -11,7 +11,7 @@ fi
 
 seconds=${TOPO_FUZZ_SECONDS:-20}
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-    -DTOPO_FUZZ=ON -DTOPO_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DTOPO_FUZZ=ON -DTOPO_TESTS=OFF -DTOPO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 # Runs one target from its seed corpus; new inputs go to a working corpus inside build-fuzz,
 # and so do the inputs of a crash.

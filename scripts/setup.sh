@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the build needs on a fresh machine (Debian); does nothing when all is there.
+# Installs what the build needs on a fresh machine (Debian), and the packages named as arguments;
+# does nothing when all is there.
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libncurses-dev clang libclang-rt-14-dev)
+packages=(cmake ninja-build g++ libgtest-dev libncurses-dev clang libclang-rt-14-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -46,7 +46,8 @@ TEST(HeadlessTest, InputEndingInsideAFileNameOpensAndCreatesNothing) {
 
 TEST(HeadlessTest, ErrorDialogGoesToStandardErrorAndTakesItsAnswerFromTheInput) {
     TempDir dir;
-    const std::string keys = "1" + dir / "missing.txt" + "\r\n" + dir / "out.txt" + "\n";
+    const std::string missing = dir / "missing.txt";
+    const std::string keys = "1" + missing + "\r\n" + dir / "out.txt" + "\n";
     const struct {
         const char* answer;
         bool reportCreated;
@@ -72,7 +73,8 @@ TEST(HeadlessTest, RelativeNamesResolveInTheProgramsFolder) {
     const std::string name = "headless-relative-test.txt";
     std::filesystem::remove(folder / name);
     TempDir dir;
-    const ChildExit r = runChild(kProgram, "4" + dir.write("in.txt", "") + "\n" + name + "\n");
+    const std::string in = dir.write("in.txt", "");
+    const ChildExit r = runChild(kProgram, "4" + in + "\n" + name + "\n");
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(std::filesystem::exists(folder / name));
     std::filesystem::remove(folder / name);
@@ -80,10 +82,10 @@ TEST(HeadlessTest, RelativeNamesResolveInTheProgramsFolder) {
 
 TEST(HeadlessTest, StopSignalsWhileANameIsTypedEndAtOnce) {
     TempDir dir;
+    const std::string in = dir / "in.txt";
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        const ChildExit r =
-            runChild(kProgram, "2" + dir / "in.txt",
-                     {.signal = signal, .signalAfter = std::chrono::milliseconds(300)});
+        const ChildExit r = runChild(
+            kProgram, "2" + in, {.signal = signal, .signalAfter = std::chrono::milliseconds(300)});
         EXPECT_TRUE(r.exited) << signal;
         EXPECT_EQ(r.code, 0) << signal;
         EXPECT_LT(r.took, std::chrono::milliseconds(3000)) << signal;

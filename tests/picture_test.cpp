@@ -2,20 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace topo {
 namespace {
 
 // The fields below are written as the worked examples give them: a middle dot is one blank.
-std::string blanks(std::string field) {
-    const std::string dot = "\u00b7";
-    for (auto at = field.find(dot); at != std::string::npos; at = field.find(dot, at)) {
-        field.replace(at, dot.size(), " ");
+std::string blanks(std::string_view field) {
+    constexpr std::string_view dot = "\u00b7";
+    std::string text;
+    for (auto at = field.find(dot); at != std::string_view::npos; at = field.find(dot)) {
+        text.append(field.substr(0, at)).push_back(' ');
+        field.remove_prefix(at + dot.size());
     }
-    return field;
+    return text.append(field);
 }
 
 struct FieldCase {
@@ -95,6 +102,75 @@ TEST(PictureTest, NegativeZeroIsWrittenLikeZeroAndATinyNegativeKeepsItsSign) {
     };
     for (const FieldCase& c : cases) {
         EXPECT_EQ(pictureField(c.templ, c.value), c.field) << c.templ << " " << c.value;
+    }
+}
+
+// The rule written out plainly on text, to check fields next to a tie against: the value's 17
+// significant digits from the library's correctly rounded conversion, zeros after them,
+// rounded half up at the template's last place, then laid out in the template.
+std::string fieldByTheRule(int integerPositions, int decimals, double value) {
+    char text[40] = {};
+    std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, 16);
+    std::string digits(1, text[0]);  // "d.ddd...de+XX"
+    digits.append(text + 2, 16);
+    const int exponent = std::atoi(text + 19);
+    std::string magnitude;  // from 10^max(exponent, 0) down to the first place after the last
+    for (int place = std::max(exponent, 0); place >= -decimals - 1; --place) {
+        const int k = exponent - place;
+        magnitude += k >= 0 && k < 17 ? digits[static_cast<size_t>(k)] : '0';
+    }
+    bool carry = magnitude.back() >= '5';
+    magnitude.pop_back();
+    for (size_t k = magnitude.size(); carry && k-- > 0;) {
+        carry = magnitude[k] == '9';
+        magnitude[k] = carry ? '0' : static_cast<char>(magnitude[k] + 1);
+    }
+    const std::string rounded = carry ? std::string("1").append(magnitude) : magnitude;
+    const size_t integerEnd = rounded.size() - static_cast<size_t>(decimals);
+    const size_t firstDigit = std::min(rounded.find_first_not_of('0'), integerEnd);
+    const std::string whole = rounded.substr(firstDigit, integerEnd - firstDigit);
+
+    const bool negative = std::signbit(value) && value != 0.0;
+    const int room = integerPositions - (negative ? 1 : 0);
+    std::string number = negative ? "-" : "";
+    number += whole.empty() && room >= 1 ? "0" : whole;
+    std::string field;
+    if (static_cast<int>(whole.size()) > room) {
+        field = "%";
+    } else {
+        field.assign(static_cast<size_t>(integerPositions) - number.size(), ' ');
+    }
+    field += number;
+    if (decimals > 0) field.append(".").append(rounded.substr(integerEnd));
+    return field;
+}
+
+// Values next to a tie at the last place of every template, at every magnitude a report meets:
+// the doubles nearest to x.5 units, a few apart on both sides, and their negatives.
+TEST(PictureTest, FieldsNextToATieFollowTheRule) {
+    const struct {
+        const char* templ;
+        int integerPositions, decimals;
+    } templates[] = {{"#######.###", 7, 3}, {"###.####", 3, 4},   {"####.###", 4, 3},
+                     {"#.###", 1, 3},       {"##.####", 2, 4},    {"#.####", 1, 4},
+                     {"###.#####", 3, 5},   {"#####.####", 5, 4}, {"###.###", 3, 3},
+                     {"######.###", 6, 3},  {"#########", 9, 0},  {"#########.###", 9, 3}};
+    std::mt19937_64 random(13);
+    for (const auto& t : templates) {
+        const double unit = std::pow(10.0, -t.decimals);
+        for (int n = 0; n < 400; ++n) {
+            const double whole = std::floor(std::ldexp(static_cast<double>(random() >> 11), -53) *
+                                            std::pow(10.0, static_cast<int>(random() % 12)));
+            double v = (whole + 0.5) * unit;
+            for (int k = 0; k < 3; ++k) v = std::nextafter(v, 0.0);
+            for (int k = 0; k < 7; ++k, v = std::nextafter(v, 1e300)) {
+                for (const double x : {v, -v}) {
+                    EXPECT_EQ(pictureField(t.templ, x),
+                              fieldByTheRule(t.integerPositions, t.decimals, x))
+                        << t.templ << " " << std::hexfloat << x;
+                }
+            }
+        }
     }
 }
 

@@ -325,8 +325,9 @@ TEST(Tacheometry, ValueBeyondTheRangeOfADoubleKeepsTheRowsName) {
 
 TEST(Tacheometry, MissingInputGives52AtEveryReadAndTheReportStillHasItsFixedLines) {
     TempDir dir;
+    const std::string in = dir / "missing.txt";
     const std::string out = dir / "rel.txt";
-    const testing::ProgramRun r = runProgram("6" + dir / "missing.txt" + "\r" + out + "\r");
+    const testing::ProgramRun r = runProgram("6" + in + "\r" + out + "\r");
     EXPECT_EQ(r.errors,
               (std::vector<std::string>{"53@1153", "52@1157", "52@1158", "52@1243", "52@1244"}));
     EXPECT_EQ(readAll(out),

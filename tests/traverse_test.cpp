@@ -468,7 +468,7 @@ TEST(Traverse, ObservationTableOfTwoStations) {
 TEST(Traverse, MoreThan300StationsFailOnEveryUseOfEntry301) {
     std::vector<Station> stations;
     for (int k = 1; k <= 301; ++k) {
-        stations.push_back({"E" + std::to_string(k), {.az = 200}, {.az = 0}});
+        stations.push_back({std::string("E").append(std::to_string(k)), {.az = 200}, {.az = 0}});
     }
     const std::string input = traverseFile("301", {0, 0, 100, 50}, {100, 100, 100, 0}, stations);
 
@@ -494,7 +494,7 @@ TEST(Traverse, MoreThan300StationsFailOnEveryUseOfEntry301) {
     const Outcome r = traverse(input, true);
     ASSERT_GE(r.errors.size(), key3.size());
     EXPECT_EQ(std::vector<std::string>(r.errors.begin(), r.errors.begin() + key3.size()), key3);
-    EXPECT_NE(r.report.find("TAVO:" + std::string(kDate) + "\r\n"), std::string::npos);
+    EXPECT_NE(r.report.find(std::string("TAVO:") + kDate + "\r\n"), std::string::npos);
 }
 
 }  // namespace

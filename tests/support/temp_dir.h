@@ -21,6 +21,8 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
+    // GCC 12 at -O3 warns falsely (-Wrestrict) inside "literal" + a returned string: tests name
+    // such a path first and add the literal to the named string.
     std::string operator/(const std::string& name) const { return (path_ / name).string(); }
     const std::filesystem::path& path() const { return path_; }
 
