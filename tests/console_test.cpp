@@ -447,7 +447,8 @@ TEST(ByteKeysTest, LineEndsAndUtf8WithTheCodePageForBytesThatAreNone) {
         {"a surrogate", "\xed\xa0\x80", pc(0xed) + pc(0xa0) + pc(0x80)},
         {"beyond U+10FFFF", "\xf4\x90\x80\x80", pc(0xf4) + pc(0x90) + pc(0x80) + pc(0x80)},
         {"bytes that start nothing", "\xff\xfe\xf8", pc(0xff) + pc(0xfe) + pc(0xf8)},
-        {"a character cut short by the end", "a\xe2\x82", U"a" + pc(0xe2) + pc(0x82)},
+        {"a character cut short by the end", "a\xe2\x82",
+         std::u32string(U"a") + pc(0xe2) + pc(0x82)},
     };
     for (const auto& c : cases) EXPECT_EQ(keysOf(c.bytes), c.keys) << c.why;
 }

@@ -108,8 +108,8 @@ TEST(HeadlessTest, NamesInUtf8OpenAndCreateExactlyThoseNames) {
     };
     for (const auto& c : cases) {
         const std::string day = localReportDate();
-        const ChildExit r =
-            runChild(kProgram, "4" + dir / "irradiaã\bção.txt\n" + c.typedReport + "\n\n");
+        const std::string typedInput = dir / "irradiaã\bção.txt";
+        const ChildExit r = runChild(kProgram, "4" + typedInput + "\n" + c.typedReport + "\n\n");
         EXPECT_EQ(r.code, 0) << c.created;
         EXPECT_EQ(r.err, "") << "no error box: " << c.created;
         const std::string report = readAll(c.created);
