@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 namespace topo {
 
@@ -109,16 +108,29 @@ constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
 }();
 
 // n / 10^k for k = 0..8, each a division by a constant (a multiplication rather than a
-// divide), chosen from a table.
-template <size_t K>
-std::uint64_t dividedBy(std::uint64_t n) {
-    return n / kPowersOfTen[K];
+// divide), chosen by a jump.
+std::uint64_t dividedByPowerOfTen(std::uint64_t n, int k) {
+    switch (k) {
+        case 0:
+            return n;
+        case 1:
+            return n / 10;
+        case 2:
+            return n / 100;
+        case 3:
+            return n / 1'000;
+        case 4:
+            return n / 10'000;
+        case 5:
+            return n / 100'000;
+        case 6:
+            return n / 1'000'000;
+        case 7:
+            return n / 10'000'000;
+        default:
+            return n / 100'000'000;
+    }
 }
-template <size_t... K>
-constexpr auto makeDividers(std::index_sequence<K...>) {
-    return std::array<std::uint64_t (*)(std::uint64_t), sizeof...(K)>{&dividedBy<K>...};
-}
-constexpr auto kDividers = makeDividers(std::make_index_sequence<kShortDecimals + 1>{});
 
 // "00" to "99": the digits of a number below 100, two at a time.
 constexpr std::array<char, 200> kDigitPairs = [] {
@@ -189,7 +201,7 @@ void putEightDigits(char* at, std::uint32_t n) {
 // end (the kShortWidth characters before it are free). Gives its first character, or nullptr
 // when the whole part has more than 8 digits.
 char* shortField(const PictureLayout& t, bool negative, std::uint64_t units, char* end) {
-    const std::uint64_t whole = kDividers[static_cast<size_t>(t.decimals)](units);
+    const std::uint64_t whole = dividedByPowerOfTen(units, t.decimals);
     if (whole >= kShortWholeEnd) return nullptr;
     const auto fraction =
         static_cast<std::uint32_t>(units - whole * kPowersOfTen[static_cast<size_t>(t.decimals)]);
