@@ -167,28 +167,27 @@ bool scanCommonDecimal(InputFile& in, Scanned& s) {
     if (p == end) return false;
     const bool negative = *p == '-';
     if (negative || *p == '+') ++p;
-    std::uint64_t whole = 0;
-    int significant = 0;
+    // Leading zeros are no significant digits; those after the point still count as decimals.
+    while (p != end && *p == '0') ++p;
+    std::uint64_t whole = 0;  // wraps past 20 digits, and such a field is not taken
+    const char* first = p;
+    for (; p != end && isDigit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+    auto significant = static_cast<int>(p - first);
     int decimals = 0;
-    bool point = false;
-    for (; p != end; ++p) {
-        const char c = *p;
-        if (isDigit(c)) {
-            if (significant == 0 && c == '0') {  // a leading zero
-                decimals += point ? 1 : 0;
-                continue;
-            }
-            if (++significant > kKeptDigits) return false;
-            whole = whole * 10 + static_cast<unsigned>(c - '0');
-            decimals += point ? 1 : 0;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
+    if (p != end && *p == '.') {
+        const char* const point = ++p;
+        if (significant == 0) {
+            while (p != end && *p == '0') ++p;
         }
+        first = p;
+        for (; p != end && isDigit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+        significant += static_cast<int>(p - first);
+        decimals = static_cast<int>(p - point);
     }
     if (p == end || !(*p == ',' || *p == ' ' || isLineEnd(*p))) return false;
-    if (whole > kLargestExactWhole || decimals > kLargestExactPower) return false;
+    if (significant > kKeptDigits || whole > kLargestExactWhole || decimals > kLargestExactPower) {
+        return false;
+    }
     const double magnitude = static_cast<double>(whole) / kExactPowersOfTen[decimals];
     in.skip(static_cast<size_t>(p - bytes.data()));
     s = Scanned{};

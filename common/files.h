@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,14 +84,22 @@ public:
     // Appends bytes; returns 0, or the error number when the system refused or failed a write
     // (the bytes that could not be written are dropped and the column is left as it was).
     int write(std::string_view bytes) {
-        if (const int e = append(bytes)) return e;
+        if (!fits(bytes.size())) {
+            if (const int e = appendSlowly(bytes)) return e;
+            advanceColumn(bytes);
+            return 0;
+        }
+        // Texts are short: each byte is copied where its column is counted, without a call.
+        char* to = buffer_.get() + used_;
         for (const char c : bytes) {
+            *to++ = c;
             if (c == '\r') {
                 column_ = 1;
             } else if (c != '\n') {
                 ++column_;
             }
         }
+        used_ += bytes.size();
         return 0;
     }
     // The same for bytes known to hold no CR and no LF (blanks, number fields): each moves the
@@ -102,7 +112,7 @@ public:
     // n blanks, the same as writePlain of n blanks.
     int writeBlanks(size_t n) {
         if (!fits(n)) return writePlain(std::string(n, ' '));
-        std::fill_n(buffer_.get() + used_, n, ' ');
+        fillBlanks(buffer_.get() + used_, n);
         used_ += n;
         column_ += static_cast<int>(n);
         return 0;
@@ -131,6 +141,32 @@ public:
 private:
     // Whether n bytes go into the buffer as they stand: nothing kept to report, and room left.
     bool fits(size_t n) const { return deferred_ == 0 && n < kFileBufferSize - used_; }
+    // CR sets the column to 1, LF leaves it, every other byte adds one.
+    void advanceColumn(std::string_view bytes) {
+        for (const char c : bytes) {
+            if (c == '\r') {
+                column_ = 1;
+            } else if (c != '\n') {
+                ++column_;
+            }
+        }
+    }
+    // Blanks in a few overlapping stores rather than by a call: most runs are short, and of
+    // every length.
+    static void fillBlanks(char* to, size_t n) {
+        constexpr std::uint64_t kEightBlanks = 0x2020'2020'2020'2020;
+        if (n >= 8) {
+            for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, &kEightBlanks, 8);
+            std::memcpy(to + n - 8, &kEightBlanks, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, &kEightBlanks, 4);
+            std::memcpy(to + n - 4, &kEightBlanks, 4);
+        } else if (n > 0) {
+            to[0] = ' ';
+            to[n / 2] = ' ';
+            to[n - 1] = ' ';
+        }
+    }
     // Adds bytes to the buffer; 0 or the error number (then the bytes are dropped).
     int append(std::string_view bytes) {
         if (!fits(bytes.size())) return appendSlowly(bytes);

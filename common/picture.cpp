@@ -187,14 +187,19 @@ bool unitsOfValue(double magnitude, int decimals, std::uint64_t& units) {
     return true;
 }
 
-// Eight digits of a number below 10^8, leading zeros included.
-void putEightDigits(char* at, std::uint32_t n) {
-    const std::uint32_t high = n / 10000;
-    const std::uint32_t low = n % 10000;
-    std::memcpy(at, kDigitPairs.data() + 2 * (high / 100), 2);
-    std::memcpy(at + 2, kDigitPairs.data() + 2 * (high % 100), 2);
-    std::memcpy(at + 4, kDigitPairs.data() + 2 * (low / 100), 2);
-    std::memcpy(at + 6, kDigitPairs.data() + 2 * (low % 100), 2);
+// The digits of a number below 10^8 ending at end, with leading zeros to four of them, or to
+// eight from 10^4 on or when eight are asked for.
+void putDigits(char* end, std::uint32_t n, bool eight) {
+    const auto putFour = [](char* at, std::uint32_t four) {
+        std::memcpy(at, kDigitPairs.data() + 2 * (four / 100), 2);
+        std::memcpy(at + 2, kDigitPairs.data() + 2 * (four % 100), 2);
+    };
+    if (n < 10000 && !eight) {
+        putFour(end - 4, n);
+    } else {
+        putFour(end - 8, n / 10000);
+        putFour(end - 4, n % 10000);
+    }
 }
 
 // The common field from the magnitude in units of the last place, written so that it ends at
@@ -206,13 +211,13 @@ char* shortField(const PictureLayout& t, bool negative, std::uint64_t units, cha
     const auto fraction =
         static_cast<std::uint32_t>(units - whole * kPowersOfTen[static_cast<size_t>(t.decimals)]);
 
-    // Blanks first; then the decimals, the point and the whole part, each as eight digits
-    // whose leading zeros the next part writes over, or the blanks, the 0 and the sign.
+    // Blanks first; then the decimals, the point and the whole part, each with leading zeros
+    // that the next part writes over, or the blanks, the 0 and the sign.
     std::memcpy(end - kShortWidth, kBlanks.data(), kShortWidth);
-    putEightDigits(end - 8, fraction);
+    putDigits(end, fraction, t.decimals > 4);
     char* const integerEnd = end - t.decimals - (t.hasPoint ? 1 : 0);
     if (t.hasPoint) *integerEnd = '.';
-    putEightDigits(integerEnd - 8, static_cast<std::uint32_t>(whole));
+    putDigits(integerEnd, static_cast<std::uint32_t>(whole), false);
     // The integer digits without leading zeros, none for a whole part of 0: bit_width * 1233
     // / 4096 is their count or one less.
     const int fewer = (std::bit_width(whole) * 1233) >> 12;
