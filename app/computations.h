@@ -3,7 +3,7 @@
 // the caller goes on to step 1257 and the end of run.
 #pragma once
 
-#include "common/session.h"
+#include "common/session/session.h"
 #include "orientation/orientation.h"  // key 1: runOrientation
 #include "radiation/radiation.h"      // keys 4 and 5: runRadiation
 #include "tacheometry/tacheometry.h"  // key 6: runTacheometry

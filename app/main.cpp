@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "app/program.h"
-#include "common/headless.h"
-#include "common/terminal.h"
+#include "common/platform/headless.h"
+#include "common/platform/terminal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "app/computations.h"
 #include "app/program.h"
-#include "common/errors.h"
+#include "common/runtime/errors.h"
 
 namespace topo {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "common/session.h"
+#include "common/session/session.h"
 
 namespace topo {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <memory>
 
-#include "common/dialogue.h"
-#include "common/files.h"
-#include "common/report_line.h"
-#include "common/session.h"
-#include "common/survey.h"
-#include "common/table.h"
+#include "common/files/files.h"
+#include "common/files/report_line.h"
+#include "common/runtime/table.h"
+#include "common/session/dialogue.h"
+#include "common/session/session.h"
+#include "common/survey/survey.h"
 
 namespace topo {
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "common/field_reader.h"
-#include "common/report_writer.h"
-#include "common/runtime.h"
+#include "common/files/field_reader.h"
+#include "common/files/report_writer.h"
+#include "common/runtime/runtime.h"
 
 namespace topo {
 

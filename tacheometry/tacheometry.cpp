@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "common/dialogue.h"
-#include "common/field_reader.h"
-#include "common/files.h"
-#include "common/report_line.h"
-#include "common/report_writer.h"
-#include "common/session.h"
-#include "common/survey.h"
-#include "common/table.h"
+#include "common/files/field_reader.h"
+#include "common/files/files.h"
+#include "common/files/report_line.h"
+#include "common/files/report_writer.h"
+#include "common/runtime/table.h"
+#include "common/session/dialogue.h"
+#include "common/session/session.h"
+#include "common/survey/survey.h"
 #include "radiation/radiation.h"
 
 namespace topo {

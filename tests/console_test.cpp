@@ -1,4 +1,4 @@
-#include "common/console.h"
+#include "common/platform/console.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/cp437.h"
-#include "common/headless.h"
+#include "common/platform/cp437.h"
+#include "common/platform/headless.h"
 #include "support/scripted_dialogs.h"
 
 namespace topo {

@@ -1,4 +1,4 @@
-#include "common/field_reader.h"
+#include "common/files/field_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/errors.h"
-#include "common/table.h"
+#include "common/runtime/errors.h"
+#include "common/runtime/table.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 

@@ -1,11 +1,11 @@
-#include "common/files.h"
+#include "common/files/files.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 
-#include "common/errors.h"
+#include "common/runtime/errors.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 

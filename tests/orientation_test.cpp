@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/files.h"
-#include "common/runtime.h"
+#include "common/files/files.h"
+#include "common/runtime/runtime.h"
 #include "support/computation_run.h"
 #include "support/program_runner.h"
 #include "support/scripted_dialogs.h"

@@ -9,7 +9,7 @@
 #include <new>
 #include <thread>
 
-#include "common/dialogue.h"
+#include "common/session/dialogue.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 

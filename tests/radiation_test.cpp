@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "common/files.h"
+#include "common/files/files.h"
 #include "support/computation_run.h"
 #include "support/program_runner.h"
 #include "support/scripted_dialogs.h"

@@ -1,4 +1,4 @@
-#include "common/report_writer.h"
+#include "common/files/report_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/errors.h"
-#include "common/table.h"
+#include "common/runtime/errors.h"
+#include "common/runtime/table.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 

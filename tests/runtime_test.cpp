@@ -1,12 +1,12 @@
-#include "common/runtime.h"
+#include "common/runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "common/errors.h"
-#include "common/table.h"
+#include "common/runtime/errors.h"
+#include "common/runtime/table.h"
 #include "support/scripted_dialogs.h"
 
 namespace topo {

@@ -1,4 +1,4 @@
-#include "common/survey.h"
+#include "common/survey/survey.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/errors.h"
+#include "common/runtime/errors.h"
 #include "support/scripted_dialogs.h"
 
 namespace topo {

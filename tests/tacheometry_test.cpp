@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "common/files.h"
-#include "common/session.h"
+#include "common/files/files.h"
+#include "common/platform/console.h"
+#include "common/session/session.h"
 #include "support/computation_run.h"
 #include "support/program_runner.h"
 #include "support/scripted_dialogs.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/files.h"
+#include "common/files/files.h"
 #include "support/computation_run.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"

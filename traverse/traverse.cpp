@@ -4,13 +4,13 @@
 #include <memory>
 #include <string_view>
 
-#include "common/dialogue.h"
-#include "common/field_reader.h"
-#include "common/report_line.h"
-#include "common/report_writer.h"
-#include "common/session.h"
-#include "common/survey.h"
-#include "common/table.h"
+#include "common/files/field_reader.h"
+#include "common/files/report_line.h"
+#include "common/files/report_writer.h"
+#include "common/runtime/table.h"
+#include "common/session/dialogue.h"
+#include "common/session/session.h"
+#include "common/survey/survey.h"
 
 namespace topo {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "common/files.h"
-#include "common/runtime.h"
+#include "common/files/files.h"
+#include "common/runtime/runtime.h"
 
 namespace topo {
 

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <string>
 
-#include "common/errors.h"
-#include "common/field_reader.h"
-#include "common/files.h"
-#include "common/runtime.h"
+#include "common/files/field_reader.h"
+#include "common/files/files.h"
+#include "common/runtime/errors.h"
+#include "common/runtime/runtime.h"
 
 namespace {
 

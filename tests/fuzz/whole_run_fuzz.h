@@ -15,10 +15,10 @@
 #include <optional>
 #include <string>
 
-#include "common/console.h"
-#include "common/files.h"
-#include "common/runtime.h"
-#include "common/session.h"
+#include "common/files/files.h"
+#include "common/platform/console.h"
+#include "common/runtime/runtime.h"
+#include "common/session/session.h"
 
 namespace topo::fuzz {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/files.h"
-#include "common/runtime.h"
+#include "common/files/files.h"
+#include "common/runtime/runtime.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "app/program.h"
-#include "common/files.h"
-#include "common/headless.h"
-#include "common/session.h"
+#include "common/files/files.h"
+#include "common/platform/headless.h"
+#include "common/session/session.h"
 
 namespace topo::testing {
 

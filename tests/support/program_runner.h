@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/console.h"
+#include "common/platform/console.h"
 #include "scripted_dialogs.h"
 
 namespace topo::testing {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/runtime.h"
+#include "common/runtime/runtime.h"
 
 namespace topo::testing {
 

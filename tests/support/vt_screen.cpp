@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/cp437.h"
+#include "common/platform/cp437.h"
 
 namespace topo::testing {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/cp437.h"
-#include "common/runtime.h"
+#include "common/platform/cp437.h"
+#include "common/runtime/runtime.h"
 
 namespace topo {
 

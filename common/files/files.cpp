@@ -1,4 +1,4 @@
-#include "common/files.h"
+#include "common/files/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "common/cp437.h"
-#include "common/errors.h"
+#include "common/platform/cp437.h"
+#include "common/runtime/errors.h"
 
 namespace topo {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/session.h"
+#include "common/session/session.h"
 
 namespace topo {
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <cmath>
 
-#include "common/errors.h"
-#include "common/runtime.h"
+#include "common/runtime/errors.h"
+#include "common/runtime/runtime.h"
 
 namespace topo {
 

@@ -1,4 +1,4 @@
-#include "common/errors.h"
+#include "common/runtime/errors.h"
 
 #include <array>
 #include <utility>

@@ -13,7 +13,7 @@
 // an infinite or NaN argument gives NaN (atan of an infinity gives +-pi/2) without any error.
 #pragma once
 
-#include "common/runtime.h"
+#include "common/runtime/runtime.h"
 
 namespace topo {
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/runtime.h"
+#include "common/runtime/runtime.h"
 
 namespace topo {
 

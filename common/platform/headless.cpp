@@ -1,4 +1,4 @@
-#include "common/headless.h"
+#include "common/platform/headless.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
-#include "common/survey.h"
+#include "common/survey/survey.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
-#include "common/errors.h"
+#include "common/runtime/errors.h"
 
 namespace topo {
 

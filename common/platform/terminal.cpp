@@ -1,4 +1,4 @@
-#include "common/terminal.h"
+#include "common/platform/terminal.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/cp437.h"
+#include "common/platform/cp437.h"
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>

@@ -1,4 +1,4 @@
-#include "common/picture.h"
+#include "common/files/picture.h"
 
 #include <algorithm>
 #include <array>

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "common/console.h"
-#include "common/files.h"
-#include "common/runtime.h"
+#include "common/files/files.h"
+#include "common/platform/console.h"
+#include "common/runtime/runtime.h"
 
 namespace topo {
 

@@ -1,10 +1,10 @@
-#include "common/console.h"
+#include "common/platform/console.h"
 
 #include <chrono>
 #include <thread>
 
-#include "common/cp437.h"
-#include "common/errors.h"
+#include "common/platform/cp437.h"
+#include "common/runtime/errors.h"
 
 namespace topo {
 

@@ -1,9 +1,9 @@
-#include "common/runtime.h"
+#include "common/runtime/runtime.h"
 
 #include <chrono>
 #include <thread>
 
-#include "common/errors.h"
+#include "common/runtime/errors.h"
 
 namespace topo {
 

@@ -1,4 +1,4 @@
-#include "common/field_reader.h"
+#include "common/files/field_reader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "common/errors.h"
+#include "common/runtime/errors.h"
 
 namespace topo {
 

@@ -1,8 +1,8 @@
-#include "common/report_writer.h"
+#include "common/files/report_writer.h"
 
 #include <string>
 
-#include "common/errors.h"
+#include "common/runtime/errors.h"
 
 namespace topo {
 

@@ -1,4 +1,4 @@
-#include "common/dialogue.h"
+#include "common/session/dialogue.h"
 
 namespace topo {
 

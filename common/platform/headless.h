@@ -7,8 +7,8 @@
 #include <ostream>
 #include <thread>
 
-#include "common/console.h"
-#include "common/runtime.h"
+#include "common/platform/console.h"
+#include "common/runtime/runtime.h"
 
 namespace topo {
 

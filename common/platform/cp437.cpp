@@ -1,4 +1,4 @@
-#include "common/cp437.h"
+#include "common/platform/cp437.h"
 
 #include <array>
 

@@ -8,10 +8,10 @@
 #include <concepts>
 #include <string_view>
 
-#include "common/files.h"
-#include "common/picture.h"
-#include "common/report_line.h"
-#include "common/runtime.h"
+#include "common/files/files.h"
+#include "common/files/picture.h"
+#include "common/files/report_line.h"
+#include "common/runtime/runtime.h"
 
 namespace topo {
 

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <memory>
 
-#include "common/console.h"
-#include "common/runtime.h"
+#include "common/platform/console.h"
+#include "common/runtime/runtime.h"
 
 namespace topo {
 

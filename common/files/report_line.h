@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "common/picture.h"
+#include "common/files/picture.h"
 
 namespace topo {
 
