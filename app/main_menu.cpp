@@ -42,7 +42,25 @@ constexpr int kFirstExitLineStep = 30;
 constexpr std::string_view kHintLine =
     " CONSULTE      PROG.TXT PARA SABER OS FORMATOS DOS FICHEIROS DE ENTRADA";
 
-constexpr int kBlankMenuRows = 5;  ///< rows 16 to 20, one empty line per pass of step 25
+constexpr int kBlankMenuRows = 5;
+
+// One conditional step of the dispatch: the key it compares the whole MenuKey with, and the
+// first step of its target; key 0 has no computation and goes straight to the end of the run.
+struct Dispatch {
+    int test;
+    std::string_view key;
+    int target;
+    void (*computation)(Session&);
+};
+constexpr Dispatch kDispatch[] = {
+    {47, "1", 56, runOrientation},
+    {48, "2", 149, runTraverse},
+    {49, "3", 490, runReducedTraverse},
+    {50, "4", 883, runRadiation},
+    {51, "5", 988, runReducedRadiation},
+    {52, "6", 1120, runTacheometry},
+    {53, "0", 1257, nullptr},
+};  ///< rows 16 to 20, one empty line per pass of step 25
 
 // Characters from..from+count-1 (counted from 1) of a date text; what exists of them.
 std::string datePart(const std::string& text, size_t from, size_t count) {
@@ -106,39 +124,13 @@ void mainMenu(Session& s, const DateSource& date) {
     std::string menuKey;
     for (;;) {
         run.step(46, [&] { menuKey = console.readKey(); });
-        if (run.test(47, [&] { return menuKey == "1"; })) {
-            run.land(56);
-            runOrientation(s);
-            return;
-        }
-        if (run.test(48, [&] { return menuKey == "2"; })) {
-            run.land(149);
-            runTraverse(s, false);
-            return;
-        }
-        if (run.test(49, [&] { return menuKey == "3"; })) {
-            run.land(490);
-            runTraverse(s, true);
-            return;
-        }
-        if (run.test(50, [&] { return menuKey == "4"; })) {
-            run.land(883);
-            runRadiation(s, false);
-            return;
-        }
-        if (run.test(51, [&] { return menuKey == "5"; })) {
-            run.land(988);
-            runRadiation(s, true);
-            return;
-        }
-        if (run.test(52, [&] { return menuKey == "6"; })) {
-            run.land(1120);
-            runTacheometry(s);
-            return;
-        }
-        if (run.test(53, [&] { return menuKey == "0"; })) {
-            run.land(1257);
-            return;
+        // Steps 47 to 53 test the key in this order; the first that holds jumps to its target.
+        for (const Dispatch& d : kDispatch) {
+            if (run.test(d.test, [&] { return menuKey == d.key; })) {
+                run.land(d.target);
+                if (d.computation != nullptr) d.computation(s);
+                return;
+            }
         }
         // No match: back to step 46 for the next key, without a sign.
     }

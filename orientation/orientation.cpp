@@ -15,9 +15,6 @@ namespace topo {
 
 namespace {
 
-constexpr int kInput = 1;
-constexpr int kReport = 2;
-
 constexpr double kHalfCircle = 200;  ///< grads; a bearing with dP < 0 lies in the south half
 constexpr double kFullCircle = 400;  ///< grads; for the north-west, and once to a negative R0
 // Bearings and the mean are truncated (towards minus infinity) to five decimals by this scale.
@@ -42,7 +39,7 @@ public:
         : run_(run),
           files_(files),
           reportDate_(reportDate),
-          in_(run, files, kInput),
+          in_(run, files, file::kInput),
           out_(run, files) {}
 
     void compute();
@@ -94,7 +91,7 @@ void Orientation::compute() {
         in_.read(surveyTitle_);
         in_.read(stationCount_);
     });
-    writeReportHeader(run, out_, kReport, 89, surveyTitle_);
+    writeReportHeader(run, out_, file::kReport, 89, surveyTitle_);
 
     run.loop(95, i_, 1, stationCount_, [&] {
         run.step(96, [&] {
@@ -118,7 +115,7 @@ void Orientation::compute() {
 
     run.step(133, [&] { in_.read(observerName_); });
     run.step(134, [&] { in_.read(calculatorName_); });
-    writeSignatureBlock(run, out_, kReport, 137, observerName_, calculatorName_, reportDate_);
+    writeSignatureBlock(run, out_, file::kReport, 137, observerName_, calculatorName_, reportDate_);
     run.step(145, [&] { files_.closeAll(); });
 }
 
@@ -183,37 +180,38 @@ double Orientation::nextToFirst(double j) {
 void Orientation::writeStation() {
     Runtime& run = run_;
     ReportWriter& w = out_;
-    run.step(115, [&] { w.line(kReport, "         Orientacao de Giro em: ", stationName_); });
+    run.step(115, [&] { w.line(file::kReport, "         Orientacao de Giro em: ", stationName_); });
     run.loop(117, j_, 1, sightingCount_, [&] {
         const double j = j_;
         // The name is read only when the line reaches it, so a sighting beyond the table keeps
         // the blanks before it.
         const auto name = [&] { return targetName_[j]; };
-        run.step(118, [&] { w.blank(kReport); });
-        run.step(119, [&] { w.part(kReport, tab(5), name); });
-        run.step(120, [&] { w.part(kReport, tab(25), "Lv=", tab(29)); });
-        run.step(121, [&] { w.part(kReport, pic(lv_[j], kReadingTemplate), tab(41)); });
-        run.step(122, [&] { w.part(kReport, "R0=", tab(45)); });
-        run.step(123, [&] { w.line(kReport, pic(r0_[j], kOrientationTemplate)); });
+        run.step(118, [&] { w.blank(file::kReport); });
+        run.step(119, [&] { w.part(file::kReport, tab(5), name); });
+        run.step(120, [&] { w.part(file::kReport, tab(25), "Lv=", tab(29)); });
+        run.step(121, [&] { w.part(file::kReport, pic(lv_[j], kReadingTemplate), tab(41)); });
+        run.step(122, [&] { w.part(file::kReport, "R0=", tab(45)); });
+        run.step(123, [&] { w.line(file::kReport, pic(r0_[j], kOrientationTemplate)); });
     });
-    run.step(125, [&] { w.blank(kReport); });
-    run.step(126, [&] { w.blank(kReport); });
-    run.step(127, [&] { w.part(kReport, tab(41), "R0 medio=", tab(51)); });
-    run.step(128, [&] { w.line(kReport, pic(r0Medio_, kOrientationTemplate)); });
-    run.step(129, [&] { w.blank(kReport); });
-    run.step(130, [&] { w.blank(kReport); });
+    run.step(125, [&] { w.blank(file::kReport); });
+    run.step(126, [&] { w.blank(file::kReport); });
+    run.step(127, [&] { w.part(file::kReport, tab(41), "R0 medio=", tab(51)); });
+    run.step(128, [&] { w.line(file::kReport, pic(r0Medio_, kOrientationTemplate)); });
+    run.step(129, [&] { w.blank(file::kReport); });
+    run.step(130, [&] { w.blank(file::kReport); });
 }
 
 }  // namespace
 
-void computeOrientation(Runtime& run, Files& files, const std::string& reportDate) {
-    auto orientation = std::make_unique<Orientation>(run, files, reportDate);
+void computeOrientation(Session& session) {
+    auto orientation =
+        std::make_unique<Orientation>(session.run, session.files, session.reportDate);
     orientation->compute();
 }
 
 void runOrientation(Session& session) {
     dialogueScreen(session, kOrientationDialogue);
-    computeOrientation(session.run, session.files, session.reportDate);
+    computeOrientation(session);
 }
 
 }  // namespace topo

@@ -3,22 +3,17 @@
 // The dialogue, the opening of the files, reading, writing and templates are common services.
 #pragma once
 
-#include <string>
-
-#include "common/files/files.h"
-#include "common/runtime/runtime.h"
-
 namespace topo {
 
 struct Session;
 
-// Menu key 1, once the menu has landed on the first step: the dialogue, then the computation;
-// the caller goes on to the end of the run.
+// Menu key 1, once the menu has landed on the computation's first step: the dialogue, then the
+// computation up to the closing of the files; the caller goes on to the end of the run.
 void runOrientation(Session& session);
 
-// The computation after its dialogue, on files already opened (1 input, 2 report): reads,
-// computes and writes one station after another, then the signature block, and closes the
-// files; the caller goes on to the end of the run.
-void computeOrientation(Runtime& run, Files& files, const std::string& reportDate);
+// The computation after its dialogue, on the session's files already opened (1 input, 2 report):
+// reads, computes and writes one station after another, then the signature block, and closes
+// the files.
+void computeOrientation(Session& session);
 
 }  // namespace topo

@@ -8,6 +8,7 @@
 #include "common/runtime/table.h"
 #include "common/session/dialogue.h"
 #include "common/session/session.h"
+#include "common/survey/radiation_station.h"
 #include "common/survey/survey.h"
 
 namespace topo {
@@ -61,10 +62,6 @@ constexpr RadiationSteps kWithReduction{
     .observer = 1104, .calculator = 1105, .signature = 1108, .close = 1116};
 // clang-format on
 
-constexpr int kInput = 1;
-constexpr int kReport = 2;
-constexpr int kCoordinateList = 3;
-
 using PointTable = Table<double, kMaxStations>;
 using NameTable = Table<std::string, kMaxStations>;
 
@@ -76,7 +73,7 @@ public:
           reportDate_(reportDate),
           reduced_(reduced),
           s_(reduced ? kWithReduction : kWithoutReduction),
-          in_(run, files, kInput),
+          in_(run, files, file::kInput),
           out_(run, files) {}
 
     void compute();
@@ -120,7 +117,7 @@ void Radiation::compute() {
         in_.read(surveyTitle_);
         in_.read(stationCount_);
     });
-    writeReportHeader(run, out_, kReport, s_.header, surveyTitle_);
+    writeReportHeader(run, out_, file::kReport, s_.header, surveyTitle_);
 
     run.loop(s_.stationLoop, stationCounter_, 1, stationCount_, [&] {
         run.step(s_.readStation, [&] { readRadiationStation(in_, station_); });
@@ -134,15 +131,15 @@ void Radiation::compute() {
             });
             computePoint();
         });
-        run.step(s_.stationBlanks, [&] { out_.blank(kReport); });
-        run.step(s_.stationBlanks + 1, [&] { out_.blank(kReport); });
+        run.step(s_.stationBlanks, [&] { out_.blank(file::kReport); });
+        run.step(s_.stationBlanks + 1, [&] { out_.blank(file::kReport); });
         writeRadiationStationBlock(run, out_, s_.block, station_);
         run.loop(s_.lineLoop, j_, 1, station_.pointCount, [&] { writePoint(); });
     });
 
     run.step(s_.observer, [&] { in_.read(observerName_); });
     run.step(s_.calculator, [&] { in_.read(calculatorName_); });
-    writeSignatureBlock(run, out_, kReport, s_.signature, observerName_, calculatorName_,
+    writeSignatureBlock(run, out_, file::kReport, s_.signature, observerName_, calculatorName_,
                         reportDate_);
     run.step(s_.close, [&] { files_.closeAll(); });
 }
@@ -204,68 +201,48 @@ void Radiation::writePoint() {
     // A table entry is read only when the line reaches it, so an index beyond the table loses
     // the rest of its line but keeps what stands before it.
     const auto name = [&] { return name_[j]; };
-    run.step(l, [&] { w.blank(kReport); });
-    run.step(l + 1, [&] { w.line(kReport, tab(5), "**", tab(8), name); });
-    run.step(l + 2, [&] { w.part(kReport, tab(15), "Az=", tab(19)); });
-    run.step(l + 3, [&] { w.part(kReport, pic(az_[j], "###.####"), tab(29)); });
-    run.step(l + 4, [&] { w.part(kReport, "Z=", tab(32)); });
-    run.step(l + 5, [&] { w.part(kReport, pic(z_[j], "###.####"), tab(42)); });
-    run.step(l + 6, [&] { w.part(kReport, "Di=", tab(46)); });
-    run.step(l + 7, [&] { w.part(kReport, pic(di_[j], "####.###"), tab(56)); });
-    run.step(l + 8, [&] { w.part(kReport, "Av=", tab(60)); });
-    run.step(l + 9, [&] { w.line(kReport, pic(av_[j], "#.###")); });
-    run.step(l + 10, [&] { w.blank(kReport); });
-    run.step(l + 11, [&] { w.part(kReport, tab(30), "M=", tab(33)); });
-    run.step(l + 12, [&] { w.line(kReport, pic(m_[j], "#######.###")); });
-    run.step(l + 13, [&] { w.part(kReport, tab(30), "P=", tab(33)); });
-    run.step(l + 14, [&] { w.line(kReport, pic(p_[j], "#######.###")); });
-    run.step(l + 15, [&] { w.part(kReport, tab(30), "N=", tab(33)); });
-    run.step(l + 16, [&] { w.line(kReport, pic(n_[j], "#######.###")); });
+    run.step(l, [&] { w.blank(file::kReport); });
+    run.step(l + 1, [&] { w.line(file::kReport, tab(5), "**", tab(8), name); });
+    run.step(l + 2, [&] { w.part(file::kReport, tab(15), "Az=", tab(19)); });
+    run.step(l + 3, [&] { w.part(file::kReport, pic(az_[j], "###.####"), tab(29)); });
+    run.step(l + 4, [&] { w.part(file::kReport, "Z=", tab(32)); });
+    run.step(l + 5, [&] { w.part(file::kReport, pic(z_[j], "###.####"), tab(42)); });
+    run.step(l + 6, [&] { w.part(file::kReport, "Di=", tab(46)); });
+    run.step(l + 7, [&] { w.part(file::kReport, pic(di_[j], "####.###"), tab(56)); });
+    run.step(l + 8, [&] { w.part(file::kReport, "Av=", tab(60)); });
+    run.step(l + 9, [&] { w.line(file::kReport, pic(av_[j], "#.###")); });
+    run.step(l + 10, [&] { w.blank(file::kReport); });
+    run.step(l + 11, [&] { w.part(file::kReport, tab(30), "M=", tab(33)); });
+    run.step(l + 12, [&] { w.line(file::kReport, pic(m_[j], "#######.###")); });
+    run.step(l + 13, [&] { w.part(file::kReport, tab(30), "P=", tab(33)); });
+    run.step(l + 14, [&] { w.line(file::kReport, pic(p_[j], "#######.###")); });
+    run.step(l + 15, [&] { w.part(file::kReport, tab(30), "N=", tab(33)); });
+    run.step(l + 16, [&] { w.line(file::kReport, pic(n_[j], "#######.###")); });
     if (reduced_) {
         constexpr std::string_view kList = "#########.###";
         run.step(s_.coordinateLine, [&] {
-            w.line(kCoordinateList, name, pic(m_[j], kList), pic(p_[j], kList), pic(n_[j], kList));
+            w.line(file::kCoordinateList, name, pic(m_[j], kList), pic(p_[j], kList),
+                   pic(n_[j], kList));
         });
     }
 }
 
 }  // namespace
 
-void readRadiationStation(FieldReader& in, RadiationStation& station) {
-    in.read(station.name);
-    in.read(station.m);
-    in.read(station.p);
-    in.read(station.n);
-    in.read(station.r0);
-    in.read(station.ai);
-    in.read(station.pointCount);
-}
-
-void writeRadiationStationBlock(Runtime& run, ReportWriter& w, int first,
-                                const RadiationStation& st) {
-    const int b = first;
-    run.step(b, [&] { w.line(kReport, "                 Irradiacao em: ", st.name); });
-    run.step(b + 1, [&] { w.blank(kReport); });
-    run.step(b + 2, [&] { w.part(kReport, tab(30), "M=", tab(33)); });
-    run.step(b + 3, [&] { w.part(kReport, pic(st.m, "#######.###"), tab(55)); });
-    run.step(b + 4, [&] { w.part(kReport, "R0=", tab(59)); });
-    run.step(b + 5, [&] { w.line(kReport, pic(st.r0, "###.####")); });
-    run.step(b + 6, [&] { w.part(kReport, tab(30), "P=", tab(33)); });
-    run.step(b + 7, [&] { w.part(kReport, pic(st.p, "#######.###"), tab(55)); });
-    run.step(b + 8, [&] { w.part(kReport, "Ai=", tab(59)); });
-    run.step(b + 9, [&] { w.line(kReport, pic(st.ai, "###.###")); });
-    run.step(b + 10, [&] { w.part(kReport, tab(30), "N=", tab(33)); });
-    run.step(b + 11, [&] { w.line(kReport, pic(st.n, "#######.###")); });
-}
-
-void computeRadiation(Runtime& run, Files& files, const std::string& reportDate, bool reduced) {
-    auto radiation = std::make_unique<Radiation>(run, files, reportDate, reduced);
+void computeRadiation(Session& session, bool reduced) {
+    auto radiation =
+        std::make_unique<Radiation>(session.run, session.files, session.reportDate, reduced);
     radiation->compute();
 }
 
-void runRadiation(Session& session, bool reduced) {
-    dialogueScreen(session, reduced ? kRadiationReducedDialogue : kRadiationDialogue);
-    computeRadiation(session.run, session.files, session.reportDate, reduced);
+void runRadiation(Session& session) {
+    dialogueScreen(session, kRadiationDialogue);
+    computeRadiation(session, false);
+}
+
+void runReducedRadiation(Session& session) {
+    dialogueScreen(session, kRadiationReducedDialogue);
+    computeRadiation(session, true);
 }
 
 }  // namespace topo

@@ -12,15 +12,12 @@
 #include "common/runtime/table.h"
 #include "common/session/dialogue.h"
 #include "common/session/session.h"
+#include "common/survey/radiation_station.h"
 #include "common/survey/survey.h"
-#include "radiation/radiation.h"
 
 namespace topo {
 
 namespace {
-
-constexpr int kInput = 1;
-constexpr int kReport = 2;
 
 // Vertical angles are turned into zenith angles with these, in grads.
 constexpr double kRightAngle = 100;  ///< an elevation above the horizon is taken from it
@@ -68,7 +65,7 @@ public:
     explicit Tacheometry(Session& session)
         : session_(session),
           run_(session.run),
-          in_(session.run, session.files, kInput),
+          in_(session.run, session.files, file::kInput),
           out_(session.run, session.files) {}
 
     void compute();
@@ -121,11 +118,11 @@ void Tacheometry::compute() {
         in_.read(surveyTitle_);
         in_.read(stationCount_);
     });
-    writeReportHeader(run, out_, kReport, 1159, surveyTitle_);
+    writeReportHeader(run, out_, file::kReport, 1159, surveyTitle_);
     run.loop(1165, stationCounter_, 1, stationCount_, [&] { station(); });
     run.step(1243, [&] { in_.read(observerName_); });
     run.step(1244, [&] { in_.read(calculatorName_); });
-    writeSignatureBlock(run, out_, kReport, 1247, observerName_, calculatorName_,
+    writeSignatureBlock(run, out_, file::kReport, 1247, observerName_, calculatorName_,
                         session_.reportDate);
 }
 
@@ -133,13 +130,13 @@ void Tacheometry::station() {
     Runtime& run = run_;
     ReportWriter& w = out_;
     run.step(1166, [&] { readRadiationStation(in_, station_); });
-    run.step(1170, [&] { w.blank(kReport); });
+    run.step(1170, [&] { w.blank(file::kReport); });
     writeRadiationStationBlock(run, w, 1171, station_);
-    run.step(1184, [&] { w.blank(kReport); });
-    run.step(1185, [&] { w.part(kReport, tab(7), "PONTO", tab(22)); });
-    run.step(1186, [&] { w.part(kReport, "M", tab(36)); });
-    run.step(1187, [&] { w.part(kReport, "P", tab(46)); });
-    run.step(1188, [&] { w.line(kReport, "N"); });
+    run.step(1184, [&] { w.blank(file::kReport); });
+    run.step(1185, [&] { w.part(file::kReport, tab(7), "PONTO", tab(22)); });
+    run.step(1186, [&] { w.part(file::kReport, "M", tab(36)); });
+    run.step(1187, [&] { w.part(file::kReport, "P", tab(46)); });
+    run.step(1188, [&] { w.line(file::kReport, "N"); });
     run.step(1190, [&] { station_.r0 = gradsToRadians(station_.r0, pi_); });
     if (run.test(1192, [&] { return isCode(distanceCode_, 'D', 'd'); })) {
         run.land(1218);
@@ -244,10 +241,10 @@ void Tacheometry::writeRow(const PointSteps& s, double j) {
     // The name is read only when the line reaches it, so an index beyond the table keeps the
     // tab before it.
     const auto name = [&] { return name_[j]; };
-    run.step(r, [&] { w.part(kReport, tab(5), name, tab(15)); });
-    run.step(r + 1, [&] { w.part(kReport, pic(m_[j], kCoordinateTemplate), tab(29)); });
-    run.step(r + 2, [&] { w.part(kReport, pic(p_[j], kCoordinateTemplate), tab(42)); });
-    run.step(r + 3, [&] { w.line(kReport, pic(n_[j], kHeightTemplate)); });
+    run.step(r, [&] { w.part(file::kReport, tab(5), name, tab(15)); });
+    run.step(r + 1, [&] { w.part(file::kReport, pic(m_[j], kCoordinateTemplate), tab(29)); });
+    run.step(r + 2, [&] { w.part(file::kReport, pic(p_[j], kCoordinateTemplate), tab(42)); });
+    run.step(r + 3, [&] { w.line(file::kReport, pic(n_[j], kHeightTemplate)); });
 }
 
 }  // namespace

@@ -1,19 +1,20 @@
 // Classic tacheometry (menu key 6): the M, P and N of every point sighted from stations of known
 // coordinates, from the upper and lower stadia readings on a staff or, by option, from measured
-// slope distances. The station record and its report block are the radiation's; the dialogue,
-// the screen, reading, writing, templates and survey formulas are common services.
+// slope distances. The station record and its report block are shared with the radiation
+// (common/survey/radiation_station.h); the dialogue, the screen, reading, writing, templates and
+// survey formulas are common services.
 #pragma once
 
 namespace topo {
 
 struct Session;
 
-// Menu key 6, once the menu has landed on its first step: the dialogue, then the computation;
-// the caller goes on to the end of the run, which closes the files.
+// Menu key 6, once the menu has landed on the computation's first step: the dialogue, then the
+// computation; the caller goes on to the end of the run, which closes the files.
 void runTacheometry(Session& session);
 
-// The computation after its dialogue, on files already opened (1 input, 2 report). Three option
-// codes open the input file; each is matched only as the whole field, in either case:
+// The computation after its dialogue, on the session's files already opened (1 input, 2 report).
+// Three option codes open the input file; each is matched only as the whole field, in either case:
 //   vertical angles  "V"/"v" elevation above the horizon, "N"/"n" nadir, anything else zenith
 //   circle position  "I"/"i" inverse, anything else direct
 //   point records    "D"/"d" slope distance and target height (distance mode), anything else

@@ -30,8 +30,7 @@ using Outcome = ComputationRun;
 
 // The computation after its dialogue on an input file of the given bytes.
 Outcome orient(const std::string& input) {
-    return runOnInput(input,
-                      [](Runtime& run, Files& files) { computeOrientation(run, files, kDate); });
+    return runOnInput(input, computeOrientation, kDate);
 }
 
 std::string fixture(const std::string& name) {
@@ -301,13 +300,13 @@ TEST(Orientation, CountTooLargeForASingleIsAnOverflow) {
 
 TEST(Orientation, MissingInputGives52AtEveryReadAndTheReportStillHasItsFixedLines) {
     TempDir dir;
-    ScriptedDialogs dialogs;
-    Runtime run(dialogs);
-    Files files(run);
+    testing::TestSession t(kDate);
+    Runtime& run = t.run;
+    Files& files = t.files;
     run.step(85, [&] { files.openForInput(dir / "missing.txt", 1); });
     run.step(86, [&] { files.openForOutput(dir / "rel.txt", 2); });
-    computeOrientation(run, files, kDate);
-    EXPECT_EQ(dialogs.errors(), (std::vector<std::string>{"53@85", "52@88", "52@133", "52@134"}));
+    computeOrientation(t.session);
+    EXPECT_EQ(t.dialogs.errors(), (std::vector<std::string>{"53@85", "52@88", "52@133", "52@134"}));
     EXPECT_EQ(readAll(dir / "rel.txt"),
               "                         Topografia \r\n\r\n            Levantamento de:" + sp(14) +
                   "\r\n\r\n\r\n" + signature("", ""));

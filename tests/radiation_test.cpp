@@ -30,7 +30,7 @@ using Outcome = ComputationRun;
 // list (listOpens false) file 3 stays closed.
 Outcome radiate(const std::string& input, bool reduced, bool listOpens = true) {
     return runOnInput(
-        input, [&](Runtime& run, Files& files) { computeRadiation(run, files, kDate, reduced); },
+        input, [&](Session& session) { computeRadiation(session, reduced); }, kDate,
         reduced && listOpens);
 }
 
@@ -233,13 +233,14 @@ TEST(Radiation, UnopenedCoordinateListFailsEveryListLineAndTheReportIsWhole) {
 
 TEST(Radiation, MissingInputGives52AtEveryReadAndTheReportStillHasItsFixedLines) {
     TempDir dir;
-    ScriptedDialogs dialogs;
-    Runtime run(dialogs);
-    Files files(run);
+    testing::TestSession t(kDate);
+    Runtime& run = t.run;
+    Files& files = t.files;
     run.step(906, [&] { files.openForInput(dir / "missing.txt", 1); });
     run.step(907, [&] { files.openForOutput(dir / "rel.txt", 2); });
-    computeRadiation(run, files, kDate, false);
-    EXPECT_EQ(dialogs.errors(), (std::vector<std::string>{"53@906", "52@911", "52@972", "52@973"}));
+    computeRadiation(t.session, false);
+    EXPECT_EQ(t.dialogs.errors(),
+              (std::vector<std::string>{"53@906", "52@911", "52@972", "52@973"}));
     EXPECT_EQ(readAll(dir / "rel.txt"),
               "                         Topografia \r\n\r\n            Levantamento de:"
               "              \r\n\r\n\r\n" +

@@ -29,7 +29,7 @@ using Outcome = ComputationRun;
 // The computation after its dialogue on an input file of the given bytes.
 Outcome traverse(const std::string& input, bool reduced) {
     return runOnInput(
-        input, [&](Runtime& run, Files& files) { computeTraverse(run, files, kDate, reduced); });
+        input, [&](Session& session) { computeTraverse(session, reduced); }, kDate);
 }
 
 std::string fixture(const std::string& name) {
@@ -369,13 +369,13 @@ TEST(Traverse, MissingInputGives52AtEveryReadAndTheReportKeepsItsFixedLines) {
     };
     for (const auto& c : cases) {
         TempDir dir;
-        ScriptedDialogs dialogs;
-        Runtime run(dialogs);
-        Files files(run);
+        testing::TestSession t(kDate);
+        Runtime& run = t.run;
+        Files& files = t.files;
         run.step(c.open, [&] { files.openForInput(dir / "missing.txt", 1); });
         run.step(c.open + 1, [&] { files.openForOutput(dir / "rel.txt", 2); });
-        computeTraverse(run, files, kDate, c.reduced);
-        EXPECT_EQ(dialogs.errors(), c.errors);
+        computeTraverse(t.session, c.reduced);
+        EXPECT_EQ(t.dialogs.errors(), c.errors);
         const std::string report = readAll(dir / "rel.txt");
         EXPECT_EQ(report.substr(0, 84),
                   "                         Topografia \r\n\r\n            Levantamento de:"

@@ -21,7 +21,14 @@
 namespace topo {
 
 inline constexpr int kFileNumbers = 3;  ///< file numbers 1..3 are in use
-inline constexpr int kCtrlZ = 26;       ///< a byte 26 ends an input file and is never consumed
+
+// What each file number holds in every computation.
+namespace file {
+inline constexpr int kInput = 1;           ///< the input file of field observations
+inline constexpr int kReport = 2;          ///< the report
+inline constexpr int kCoordinateList = 3;  ///< the coordinate list of the radiation with reduction
+}  // namespace file
+inline constexpr int kCtrlZ = 26;  ///< a byte 26 ends an input file and is never consumed
 inline constexpr size_t kFileBufferSize = 64 * 1024;  ///< bytes read or written per system call
 
 // The error number for the system's reason (an errno value) why a name could not be opened,

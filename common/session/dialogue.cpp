@@ -41,11 +41,14 @@ DialogueNames dialogueScreen(Session& s, const DialogueSteps& dialogue) {
                  [&] { names.coordinates = console.keyboardLineInput(kCoordinatesPrompt); });
     }
     // Each file is opened under exactly the characters typed, in the system's encoding.
-    run.step(dialogue.openings[0], [&] { s.files.openForInput(systemName(names.input), 1); });
-    run.step(dialogue.openings[1], [&] { s.files.openForOutput(systemName(names.report), 2); });
+    run.step(dialogue.openings[0],
+             [&] { s.files.openForInput(systemName(names.input), file::kInput); });
+    run.step(dialogue.openings[1],
+             [&] { s.files.openForOutput(systemName(names.report), file::kReport); });
     if (dialogue.coordinateList) {
-        run.step(dialogue.openings[2],
-                 [&] { s.files.openForOutput(systemName(names.coordinates), 3); });
+        run.step(dialogue.openings[2], [&] {
+            s.files.openForOutput(systemName(names.coordinates), file::kCoordinateList);
+        });
     }
     return names;
 }

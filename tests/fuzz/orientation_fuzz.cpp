@@ -5,8 +5,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace topo::fuzz;
-    const WholeRun r = runOnBytes(
-        data, size, false, [](Bench& b) { topo::computeOrientation(b.run, b.files, kDate); });
+    const WholeRun r =
+        runOnBytes(data, size, false, [](Bench& b) { topo::computeOrientation(b.session); });
     if (!r.stopped) expectSignedReport(r.report);
     return 0;
 }

@@ -9,9 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace topo::fuzz;
     if (size == 0) return 0;
     const bool reduced = data[0] & 1;
-    const WholeRun r = runOnBytes(data + 1, size - 1, reduced, [&](Bench& b) {
-        topo::computeRadiation(b.run, b.files, kDate, reduced);
-    });
+    const WholeRun r = runOnBytes(data + 1, size - 1, reduced,
+                                  [&](Bench& b) { topo::computeRadiation(b.session, reduced); });
     if (!r.stopped) expectSignedReport(r.report);
     return 0;
 }

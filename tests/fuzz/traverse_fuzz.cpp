@@ -8,9 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace topo::fuzz;
     if (size == 0) return 0;
     const bool reduced = data[0] & 1;
-    const WholeRun r = runOnBytes(data + 1, size - 1, false, [&](Bench& b) {
-        topo::computeTraverse(b.run, b.files, kDate, reduced);
-    });
+    const WholeRun r = runOnBytes(data + 1, size - 1, false,
+                                  [&](Bench& b) { topo::computeTraverse(b.session, reduced); });
     if (!r.stopped) expectSignedReport(r.report);
     return 0;
 }

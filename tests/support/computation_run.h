@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "common/files/files.h"
+#include "common/platform/console.h"
 #include "common/runtime/runtime.h"
+#include "common/session/session.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 
@@ -20,22 +22,33 @@ struct ComputationRun {
     std::vector<std::string> errors;  ///< "number@step", in the order the dialogs showed them
 };
 
-// Opens the input as file 1, a report as file 2 and, with coordinateList, a list as file 3,
-// then runs compute; every dialog is answered Yes.
-inline ComputationRun runOnInput(const std::string& input,
-                                 const std::function<void(Runtime&, Files&)>& compute,
-                                 bool coordinateList = false) {
-    TempDir dir;
+// What a computation is handed after its dialogue: the runtime, whose dialogs answer from a
+// script (Yes unless told otherwise), a console nobody draws, the files and the report date.
+struct TestSession {
+    explicit TestSession(const std::string& reportDate)
+        : session{run, console, files, reportDate} {}
     ScriptedDialogs dialogs;
-    Runtime run(dialogs);
-    Files files(run);
-    files.openForInput(dir.write("in.txt", input), 1);
-    files.openForOutput(dir / "rel.txt", 2);
-    if (coordinateList) files.openForOutput(dir / "xyz.txt", 3);
-    compute(run, files);
-    files.closeAll();
+    Runtime run{dialogs};
+    TypeAheadBuffer keys;
+    Console console{run, keys};
+    Files files{run};
+    Session session;
+};
+
+// Opens the input as file 1, a report as file 2 and, with coordinateList, a list as file 3,
+// then runs compute on a session with that report date; every dialog is answered Yes.
+inline ComputationRun runOnInput(const std::string& input,
+                                 const std::function<void(Session&)>& compute,
+                                 const std::string& reportDate, bool coordinateList = false) {
+    TempDir dir;
+    TestSession t(reportDate);
+    t.files.openForInput(dir.write("in.txt", input), file::kInput);
+    t.files.openForOutput(dir / "rel.txt", file::kReport);
+    if (coordinateList) t.files.openForOutput(dir / "xyz.txt", file::kCoordinateList);
+    compute(t.session);
+    t.files.closeAll();
     return {readAll(dir / "rel.txt"), coordinateList ? readAll(dir / "xyz.txt") : "",
-            dialogs.errors()};
+            t.dialogs.errors()};
 }
 
 // The bytes of a fixture, by its path under tests/fixtures.
