@@ -93,14 +93,18 @@ struct Key {
     unsigned char scan = 0;
     char32_t beyond = 0;  ///< a character that the code page lacks
     bool extended() const { return code == 0 && beyond == 0; }
+    bool operator==(const Key&) const = default;
 };
 
 // PC scan codes of the keys without a character.
 namespace scan {
+inline constexpr unsigned char kCtrl2 = 3;  ///< Ctrl+2, which a terminal sends as a NUL
+inline constexpr unsigned char kShiftTab = 15;
 inline constexpr unsigned char kHome = 71;
 inline constexpr unsigned char kUp = 72;
 inline constexpr unsigned char kPageUp = 73;
 inline constexpr unsigned char kLeft = 75;
+inline constexpr unsigned char kKeypadCentre = 76;  ///< the keypad's 5 without Num Lock
 inline constexpr unsigned char kRight = 77;
 inline constexpr unsigned char kEnd = 79;
 inline constexpr unsigned char kDown = 80;
