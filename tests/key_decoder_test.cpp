@@ -198,6 +198,7 @@ TEST(KeyDecoderTest, EscapeAltAndSequencesTheDescriptionDoesNotKnow) {
         {"an operating system command ended by BEL",
          {bytes("\x1b]11;rgb:0000/0000/0000\x07x")},
          {ch('x')}},
+        {"... ended by Escape backslash", {bytes("\x1b]11;rgb:0000/0000/0000\x1b\\x")}, {ch('x')}},
     });
 }
 

@@ -18,6 +18,7 @@ constexpr unsigned char kOperatingSystemCommand = ']';
 // A control sequence ends at its first byte in this range; those before it are its parameters.
 constexpr unsigned char kFinalFirst = 0x40;
 constexpr unsigned char kFinalLast = 0x7E;
+constexpr unsigned char kBackslash = '\\';  ///< after an Escape, ends a string
 
 // Scan codes of Alt with the letters a..z.
 constexpr unsigned char kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
@@ -182,7 +183,13 @@ KeyDecoder::Presses KeyDecoder::byte(unsigned char b, Clock::time_point now) {
             state_ = State::kText;
             break;
         case State::kOperatingString:
-            if (b == code::kBell || b == code::kEscape) state_ = State::kText;
+            if (b == code::kBell) state_ = State::kText;
+            if (b == code::kEscape) state_ = State::kStringEscape;
+            break;
+        case State::kStringEscape:
+            // Escape backslash ends the string; any other byte is the first after it.
+            state_ = State::kText;
+            if (b != kBackslash) text(b, now, out);
             break;
         case State::kAltBeyondAscii:
             if (!isContinuation(b)) {
@@ -213,6 +220,7 @@ KeyDecoder::Presses KeyDecoder::key(TerminalKey k) {
         case State::kOperatingString:
             // The key ends the sequence and goes with it.
             break;
+        case State::kStringEscape:
         case State::kAltBeyondAscii:
             addKey(k, out);
             break;

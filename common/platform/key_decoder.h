@@ -92,7 +92,8 @@ private:
         kEscape,           ///< an Escape
         kControlSequence,  ///< Escape [ and its parameters, up to the final byte
         kSingleShift,      ///< Escape O, which one more byte or key ends
-        kOperatingString,  ///< Escape ], a string up to BEL or Escape
+        kOperatingString,  ///< Escape ], a string up to BEL or Escape backslash
+        kStringEscape,     ///< an Escape inside that string
         kAltBeyondAscii,   ///< Escape and the first byte of a character beyond ASCII
     };
 
