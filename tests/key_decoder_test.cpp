@@ -203,7 +203,7 @@ TEST(KeyDecoderTest, EscapeAltAndSequencesTheDescriptionDoesNotKnow) {
 }
 
 TEST(KeyDecoderTest, AltWithALetterGivesItsScanCode) {
-    // The letters' scan codes run along the keyboard's rows.
+    // The letters' scan codes run along the keyboard's rows; with Shift they are the same.
     const struct {
         std::string letters;
         int first;
@@ -212,7 +212,7 @@ TEST(KeyDecoderTest, AltWithALetterGivesItsScanCode) {
         for (size_t i = 0; i < row.letters.size(); ++i) {
             const char lower = row.letters[i];
             const auto scan = static_cast<unsigned char>(row.first + static_cast<int>(i));
-            for (const char letter : {lower}) {
+            for (const char letter : {lower, static_cast<char>(lower - 'a' + 'A')}) {
                 EXPECT_EQ(decode({bytes(std::string("\x1b") + letter)}),
                           std::vector<Press>{ext(scan)})
                     << "Alt+" << letter;

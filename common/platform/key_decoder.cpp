@@ -231,6 +231,8 @@ KeyDecoder::Presses KeyDecoder::key(TerminalKey k) {
 KeyDecoder::Presses KeyDecoder::idle(Clock::time_point now) {
     Presses out;
     if (state_ == State::kEscape) out.add(kEscapePress);
+    // Escape O with nothing after it was Alt+Shift+O, not the start of a sequence.
+    if (state_ == State::kSingleShift) out.add(altLetter(kSingleShiftThree));
     state_ = State::kText;
     if (utf8_.incomplete() && now - characterStarted_ >= kCharacterDelay) {
         addCharacters(utf8_.finish(), out);
