@@ -164,10 +164,10 @@ struct Terminal::Impl {
     int nextPair = 1;
     bool cursorShown = false;
 
-    std::atomic<Runtime*> run{nullptr};  ///< set by the loop, read by the boxes
+    std::atomic<Runtime*> runtime{nullptr};  ///< set by the loop, read by the boxes
 
     bool stopping() const {
-        const Runtime* r = run.load();
+        const Runtime* r = runtime.load();
         return r != nullptr && r->stopRequested();
     }
     std::mutex boxMutex;
@@ -327,9 +327,9 @@ struct Terminal::Impl {
     }
 
     void handle(Press p, Console& console) {
-        Runtime* const run = this->run.load();
+        Runtime& run = *runtime.load();
         if (p.kind == Press::kStop) {
-            run->requestStop();
+            run.requestStop();
             boxChanged.notify_all();
             return;
         }
@@ -343,12 +343,12 @@ struct Terminal::Impl {
             }
         }
         // While paused, the next key press only ends the pause.
-        if (run->pauseRequested()) {
-            run->clearPause();
+        if (run.pauseRequested()) {
+            run.clearPause();
             return;
         }
         if (p.kind == Press::kPause) {
-            run->requestPause();
+            run.requestPause();
             return;
         }
         // Keys beyond the 15 of the buffer wait behind it; the loop goes on reading, so that
@@ -458,9 +458,9 @@ void Terminal::close() {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &gSavedMode);
 }
 
-void Terminal::run(Runtime& run, Console& console, const std::atomic<bool>& programDone) {
+void Terminal::serve(Runtime& run, Console& console, const std::atomic<bool>& programDone) {
     Impl& im = *impl_;
-    im.run = &run;
+    im.runtime = &run;
     bool inputGone = false;
     auto lastDraw = std::chrono::steady_clock::now() - std::chrono::milliseconds(kFrameMs);
     std::uint64_t drawnVersion = console.version() - 1;
