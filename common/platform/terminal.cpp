@@ -475,7 +475,7 @@ void Terminal::serve(Runtime& run, Console& console, const std::atomic<bool>& pr
             const int ready = ::poll(&p, 1, wait);
             im.readInput(console);
             if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-                // The terminal went away: as the window's close box.
+                // The terminal went away (it hung up, its window was closed): the run stops.
                 inputGone = true;
                 run.requestStop();
             }

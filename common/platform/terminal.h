@@ -1,8 +1,9 @@
-// The platform when standard input is a terminal: the terminal stands in for the text window.
-// Draws the console's screen (alternate screen, the 16-colour palette, code page 437 glyphs),
-// turns key presses into type-ahead keys and the stop and pause requests, and shows the boxes
-// over the screen. The only place that talks to curses; every curses call is made on the
-// thread that runs the event loop. Owns the guard that gives the terminal back as it was.
+// The platform when standard input is a terminal, which is then the program's screen and
+// keyboard. Draws the console's screen (alternate screen, the 16-colour palette, code page 437
+// glyphs), reads the terminal's input through the key decoder, puts the keys into the type-ahead
+// buffer and makes the stop and pause requests, and shows the boxes over the screen. The only
+// place that talks to curses; every curses call is made on the thread that runs the event loop.
+// Owns the guard that gives the terminal back as it was.
 #pragma once
 
 #include <atomic>
