@@ -86,7 +86,7 @@ public:
     bool holding() const { return utf8_.incomplete(); }
 
 private:
-    // What the bytes before the next one began.
+    // What the input so far has left open.
     enum class State {
         kText,             ///< characters
         kEscape,           ///< an Escape
