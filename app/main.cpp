@@ -65,7 +65,7 @@ int main() {
         runProgramThread(session);
         programDone.store(true, std::memory_order_release);
     });
-    if (onTerminal) terminal.run(run, console, programDone);
+    if (onTerminal) terminal.serve(run, console, programDone);
     program.join();
     terminal.close();
     headless.stop();

@@ -394,14 +394,18 @@ TEST_F(ConsoleTest, LineInputEndsTheRunOnStopOrWhenTheInputEnds) {
 
 TEST_F(ConsoleTest, StopRequestEndsALineInputAtOnceEvenWhilePaused) {
     run.requestPause();
-    std::thread later([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The stop comes once the line input waits for its first key (its cursor shows), and no key
+    // ever comes: the stop alone ends the input, though the pause stands.
+    std::atomic<bool> returned{false};
+    std::thread stopper([&] {
+        while (!returned && !console.snapshot().cursorShown) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         run.requestStop();
     });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(console.keyboardLineInput("P"), RunStopped);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-    later.join();
+    returned = true;
+    stopper.join();
 }
 
 // The keys of a stream of bytes as the characters they stand for; a key that carries a

@@ -292,7 +292,7 @@ std::string Console::readKey() {
         // Looked at before the buffer: every key of an ended input is in it already.
         const bool ended = keys_.inputEnded();
         if (const auto key = keys_.take()) return std::string(1, static_cast<char>(key->code));
-        // The input has ended: the run ends as by the window's close box.
+        // The input has ended: the run stops, as when its terminal hangs up.
         if (ended) run_.requestStop();
         run_.honourRequests();
         std::this_thread::sleep_for(kKeyPoll);

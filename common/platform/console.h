@@ -1,7 +1,8 @@
 // The text console of the program: the 80x25 cell screen with its cursor, colours, scrolling
-// region and pending line end; the type-ahead buffer of keys; reading keys and typed lines.
-// Pure state: nothing here knows how the screen is drawn or where the keys come from (that is
-// the terminal's business, or a test's).
+// region and pending line end; the type-ahead buffer of keys; reading keys and typed lines,
+// which wait on the program thread, looking at the buffer every 10 ms. Nothing here draws the
+// screen or reads a device: the terminal or the standard-input reader (or a test) copies the
+// screen and feeds the keys.
 #pragma once
 
 #include <array>
@@ -93,14 +94,18 @@ struct Key {
     unsigned char scan = 0;
     char32_t beyond = 0;  ///< a character that the code page lacks
     bool extended() const { return code == 0 && beyond == 0; }
+    bool operator==(const Key&) const = default;
 };
 
 // PC scan codes of the keys without a character.
 namespace scan {
+inline constexpr unsigned char kCtrl2 = 3;  ///< Ctrl+2, which a terminal sends as a NUL
+inline constexpr unsigned char kShiftTab = 15;
 inline constexpr unsigned char kHome = 71;
 inline constexpr unsigned char kUp = 72;
 inline constexpr unsigned char kPageUp = 73;
 inline constexpr unsigned char kLeft = 75;
+inline constexpr unsigned char kKeypadCentre = 76;  ///< the keypad's 5 without Num Lock
 inline constexpr unsigned char kRight = 77;
 inline constexpr unsigned char kEnd = 79;
 inline constexpr unsigned char kDown = 80;
@@ -145,7 +150,7 @@ public:
     void discardAll();
 
     // The source of keys has ended (standard input at its end): a wait for a key that finds
-    // the buffer empty then ends the run, as the window's close box would.
+    // the buffer empty then ends the run, as a terminal that hangs up does.
     void endInput() { ended_.store(true, std::memory_order_release); }
     bool inputEnded() const { return ended_.load(std::memory_order_acquire); }
 
@@ -190,8 +195,8 @@ private:
     bool afterCarriageReturn_ = false;
 };
 
-// How a ScreenWrite ends: with a line end or not; fit first moves a text that would run past
-// column 80 to the next row before writing it.
+// How screenWrite ends a text: with a line end or not; fit first moves a text that would run
+// past column 80 to the next row before writing it.
 struct WriteMode {
     bool lineEnd = false;
     bool fitFirst = false;
@@ -205,28 +210,28 @@ public:
 
     // The services below do nothing while an error is raised in the current step.
 
-    // SetColours: foreground 0..31, background 0..15 (8..15 act as 0..7), each optional; a
-    // value out of range raises error 5 and changes nothing.
+    // Sets the current colours: foreground 0..31, background 0..15 (8..15 act as 0..7), each
+    // optional; a value out of range raises error 5 and changes nothing.
     void setColours(std::optional<int> foreground, std::optional<int> background = {});
-    // ClearScreen: the scrolling region and the last row blank in the current colours; the
-    // cursor at the region's first row, column 1.
+    // Blanks the scrolling region and the last row in the current colours; the cursor goes to
+    // the region's first row, column 1.
     void clearScreen();
-    // ScreenWrite: the text at the cursor in the current colours, wrapping after column 80 and
+    // Writes the text at the cursor in the current colours, wrapping after column 80 and
     // scrolling the region at its last row.
     void screenWrite(std::string_view text, WriteMode mode = {});
     // Makes rows top..bottom the scrolling region and puts the cursor at its start.
     void setScrollingRegion(int top, int bottom);
 
-    // TakeKey: the oldest waiting key as a text (one character, or 0 and the scan code), or an
+    // Takes the oldest waiting key, as a text (one character, or 0 and the scan code), or an
     // empty text when none waits. A character that the code page lacks gives the character 0.
     std::string takeKey();
-    // ReadKey: waits for a key without echo, honouring the pause and stop requests between
-    // looks; the first character of the key (0 for a key without a character).
+    // Waits for a key without echo, honouring the pause and stop requests between looks; the
+    // first character of the key (0 for a key without a character).
     std::string readKey();
-    // KeyboardLineInput: writes the prompt and "? ", lets the user type one line of at most 255
-    // characters with echo and returns the characters typed (a quoted value without its quotes):
-    // those of the code page as cp437Character gives them, the others as themselves. A stop
-    // request ends the wait at once.
+    // Writes the prompt and "? ", lets the user type one line of at most 255 characters with
+    // echo and returns the characters typed (a quoted value without its quotes): those of the
+    // code page as cp437Character gives them, the others as themselves. A stop request ends the
+    // wait at once.
     std::u32string keyboardLineInput(std::string_view prompt);
 
     // For whoever draws the screen: a copy of it, and a number that changes with every change.

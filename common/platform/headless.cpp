@@ -82,7 +82,7 @@ bool Headless::yesNo(std::string_view caption, std::string_view text) {
             }
         }
         if (ended) {
-            // Nothing more will come: as the close box.
+            // Nothing more will come: the box closes unanswered and the run stops.
             run_->requestStop();
             return false;
         }

@@ -1,6 +1,6 @@
 // The platform when standard input is not a terminal: nothing is drawn, the characters of the
 // input (UTF-8) are the keys, and each box is written to standard error and answered from the
-// input. Owns the reader thread; the screen stays pure state in the console.
+// input. Owns the reader thread; the console's screen is kept but never drawn.
 #pragma once
 
 #include <atomic>
@@ -28,7 +28,7 @@ public:
     void stop();
 
     // The caption, then each line of the text; Y or N from the input (Enter is Yes). The end of
-    // the input or a stop request closes the box as the window's close box would: the run stops.
+    // the input or a stop request closes the box unanswered (No), and the run stops.
     bool yesNo(std::string_view caption, std::string_view text) override;
     // Written only: the run ends after it in any case.
     void ok(std::string_view caption, std::string_view text) override;

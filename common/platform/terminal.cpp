@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/platform/cp437.h"
+#include "common/platform/key_decoder.h"
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
@@ -32,18 +33,7 @@ namespace {
 
 constexpr int kFrameMs = 33;        ///< the screen is drawn about 30 times a second at most
 constexpr int kEscapeDelayMs = 25;  ///< a lone Escape is told from a key's sequence this fast
-// A character's bytes that have come only in part are waited for this long (a paste may reach
-// the program in pieces); after it, each byte stands for itself.
-constexpr int kCharacterDelayMs = 25;
 constexpr auto kBoxPoll = std::chrono::milliseconds(20);  ///< a waiting box looks for a stop
-
-// PC character codes that the terminal turns into requests or other codes.
-constexpr char32_t kCtrlC = 3;           ///< stands for Ctrl+Break: the stop request
-constexpr char32_t kCtrlS = 19;          ///< the pause request
-constexpr char32_t kDelete = 127;        ///< what most terminals send for Backspace
-constexpr unsigned char kScanCtrl2 = 3;  ///< Ctrl+2 (a NUL from the terminal): 0 and 3
-constexpr unsigned char kScanShiftTab = 15;
-constexpr unsigned char kScanKeypadCentre = 76;
 constexpr wchar_t kReplacement = 0xFFFD;  ///< shown for a character that cannot fill one cell
 
 // The palette's colours as red-green-blue values.
@@ -56,88 +46,50 @@ constexpr int kAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
 constexpr int kBoxForeground = colour::kBlack;  ///< boxes: black on white
 constexpr int kBoxBackground = colour::kWhite;
 
-// Scan codes of Alt with the letters a..z.
-constexpr unsigned char kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-// What a key press means to the program.
-struct Press {
-    enum Kind { kNone, kKey, kStop, kPause } kind = kNone;
-    Key key{};
-};
-
-Press keyPress(Key key) {
-    return {Press::kKey, key};
-}
-Press extended(unsigned char scan) {
-    return keyPress(Key{0, scan});
-}
-
-// Function keys as the terminal description numbers them: F1-F12 plain, F13-F24 with Shift,
-// F25-F36 with Ctrl, F49-F60 with Alt.
-Press functionKey(int n) {
-    constexpr int kAltF4 = 52;
-    if (n == kAltF4) return {Press::kStop, {}};
-    const auto pc = [](int i, int base, int f11) {
-        return extended(static_cast<unsigned char>(i <= 10 ? base + i - 1 : f11 + i - 11));
-    };
-    if (n >= 1 && n <= 12) return pc(n, scan::kF1, scan::kF11);
-    if (n >= 13 && n <= 24) return pc(n - 12, 84, 135);
-    if (n >= 25 && n <= 36) return pc(n - 24, 94, 137);
-    if (n >= 49 && n <= 60) return pc(n - 48, 104, 139);
-    return {};
-}
-
-// A key code of the terminal description (KEY_...).
-Press keyCode(int k) {
+// The decoder's name for a key code of the terminal description (KEY_...).
+TerminalKey terminalKey(int k) {
     switch (k) {
         case KEY_UP:
-            return extended(scan::kUp);
+            return {TerminalKey::kUp};
         case KEY_DOWN:
-            return extended(scan::kDown);
+            return {TerminalKey::kDown};
         case KEY_LEFT:
-            return extended(scan::kLeft);
+            return {TerminalKey::kLeft};
         case KEY_RIGHT:
-            return extended(scan::kRight);
+            return {TerminalKey::kRight};
         case KEY_HOME:
-        case KEY_A1:
-            return extended(scan::kHome);
+            return {TerminalKey::kHome};
         case KEY_END:
-        case KEY_C1:
-            return extended(scan::kEnd);
+            return {TerminalKey::kEnd};
         case KEY_PPAGE:
-        case KEY_A3:
-            return extended(scan::kPageUp);
+            return {TerminalKey::kPageUp};
         case KEY_NPAGE:
-        case KEY_C3:
-            return extended(scan::kPageDown);
+            return {TerminalKey::kPageDown};
         case KEY_IC:
-            return extended(scan::kInsert);
+            return {TerminalKey::kInsert};
         case KEY_DC:
-            return extended(scan::kDelete);
+            return {TerminalKey::kDelete};
+        case KEY_A1:
+            return {TerminalKey::kKeypadUpperLeft};
+        case KEY_A3:
+            return {TerminalKey::kKeypadUpperRight};
         case KEY_B2:
-            return extended(kScanKeypadCentre);
-        case KEY_BTAB:
-            return extended(kScanShiftTab);
-        case KEY_BACKSPACE:
-            return keyPress(Key{code::kBackspace, 0});
+            return {TerminalKey::kKeypadCentre};
+        case KEY_C1:
+            return {TerminalKey::kKeypadLowerLeft};
+        case KEY_C3:
+            return {TerminalKey::kKeypadLowerRight};
         case KEY_ENTER:
-            return keyPress(Key{code::kEnter, 0});
+            return {TerminalKey::kKeypadEnter};
+        case KEY_BTAB:
+            return {TerminalKey::kBackTab};
+        case KEY_BACKSPACE:
+            return {TerminalKey::kBackspace};
         default:
             break;
     }
-    if (k >= KEY_F(1) && k <= KEY_F(63)) return functionKey(k - KEY_F0);
-    return {};  // a key the program does not know: dropped
-}
-
-// A character from the terminal; one that the program's code page lacks is a character key
-// all the same.
-Press character(char32_t c) {
-    if (c == kCtrlC) return {Press::kStop, {}};
-    if (c == kCtrlS) return {Press::kPause, {}};
-    if (c == kDelete) return keyPress(Key{code::kBackspace, 0});
-    if (c == 0) return extended(kScanCtrl2);
-    return keyPress(characterKey(c));
+    if (k >= KEY_F(1) && k <= KEY_F(63)) return {TerminalKey::kFunction, k - KEY_F0};
+    return {};
 }
 
 // What a cell shows: its code's glyph, or the typed character that the code page lacks when
@@ -212,10 +164,10 @@ struct Terminal::Impl {
     int nextPair = 1;
     bool cursorShown = false;
 
-    std::atomic<Runtime*> run{nullptr};  ///< set by the loop, read by the boxes
+    std::atomic<Runtime*> runtime{nullptr};  ///< set by the loop, read by the boxes
 
     bool stopping() const {
-        const Runtime* r = run.load();
+        const Runtime* r = runtime.load();
         return r != nullptr && r->stopRequested();
     }
     std::mutex boxMutex;
@@ -228,8 +180,7 @@ struct Terminal::Impl {
     ScreenState drawn;  ///< what is on the terminal
     bool redrawAll = true;
 
-    Utf8Reader utf8;  ///< the bytes of a character from the terminal, as they come
-    std::chrono::steady_clock::time_point characterStarted;  ///< its first byte came then
+    KeyDecoder decoder;  ///< the terminal's input, as it comes, into key presses
 
     int colourOf(int c) const {
         if (direct) return kRgb[c];
@@ -371,15 +322,14 @@ struct Terminal::Impl {
         const bool move = k.code == code::kTab ||
                           (k.extended() && (k.scan == scan::kLeft || k.scan == scan::kRight ||
                                             k.scan == scan::kUp || k.scan == scan::kDown ||
-                                            k.scan == kScanShiftTab));
+                                            k.scan == scan::kShiftTab));
         if (move) b.focus = 1 - b.focus;
     }
 
     void handle(Press p, Console& console) {
-        if (p.kind == Press::kNone) return;
-        Runtime* const run = this->run.load();
+        Runtime& run = *runtime.load();
         if (p.kind == Press::kStop) {
-            run->requestStop();
+            run.requestStop();
             boxChanged.notify_all();
             return;
         }
@@ -393,12 +343,12 @@ struct Terminal::Impl {
             }
         }
         // While paused, the next key press only ends the pause.
-        if (run->pauseRequested()) {
-            run->clearPause();
+        if (run.pauseRequested()) {
+            run.clearPause();
             return;
         }
         if (p.kind == Press::kPause) {
-            run->requestPause();
+            run.requestPause();
             return;
         }
         // Keys beyond the 15 of the buffer wait behind it; the loop goes on reading, so that
@@ -415,74 +365,23 @@ struct Terminal::Impl {
         return c >= KEY_MIN ? KEY_CODE_YES : OK;
     }
 
-    void characters(const Utf8Reader::Characters& read, Console& console) {
-        for (const char32_t u : read) handle(character(u), console);
+    void handle(const KeyDecoder::Presses& presses, Console& console) {
+        for (const Press p : presses) handle(p, console);
     }
 
-    // Everything the terminal has sent so far. Its bytes are read as UTF-8, a byte that is no
-    // UTF-8 standing for the code page's character of that byte.
+    // Everything the terminal has sent so far, through the decoder.
     void readInput(Console& console) {
         int c = 0;
-        for (;;) {
-            const int got = next(c);
-            if (got == ERR) break;
-            // A key code or an Escape cuts a character short.
-            if (got == KEY_CODE_YES || c == code::kEscape) characters(utf8.finish(), console);
+        for (int got = next(c); got != ERR; got = next(c)) {
             if (got == KEY_CODE_YES) {
-                if (c == KEY_RESIZE) {
-                    redrawAll = true;
-                    continue;
-                }
-                handle(keyCode(c), console);
-                continue;
+                if (c == KEY_RESIZE) redrawAll = true;
+                handle(decoder.key(terminalKey(c)), console);
+            } else {
+                const auto now = std::chrono::steady_clock::now();
+                handle(decoder.byte(static_cast<unsigned char>(c), now), console);
             }
-            if (c != code::kEscape) {
-                if (!utf8.incomplete()) characterStarted = std::chrono::steady_clock::now();
-                characters(utf8.next(static_cast<unsigned char>(c)), console);
-                continue;
-            }
-            // Escape: alone, Alt with a key, or a sequence the terminal description does not
-            // know, which is dropped as a whole.
-            int after = 0;
-            const int more = next(after);
-            if (more == ERR) {
-                handle(keyPress(Key{code::kEscape, 0}), console);
-            } else if (more == KEY_CODE_YES) {
-                handle(keyPress(Key{code::kEscape, 0}), console);
-                handle(keyCode(after), console);
-            } else if (after == '[') {
-                // Parameters and intermediates up to the final byte.
-                while (next(after) == OK && !(after >= 0x40 && after <= 0x7E)) {
-                }
-            } else if (after == 'O') {
-                next(after);
-            } else if (after == ']') {
-                // A string up to BEL or ESC.
-                while (next(after) == OK && after != 7 && after != code::kEscape) {
-                }
-            } else if ((after >= 'a' && after <= 'z') || (after >= 'A' && after <= 'Z')) {
-                handle(extended(kAltLetter[(after | 0x20) - 'a']), console);
-            } else if (after == code::kEnter) {
-                // Alt+Enter switches the window's full-screen mode, which the terminal keeps
-                // for itself: no key.
-            } else if (after < code::kBlank) {
-                handle(keyPress(Key{code::kEscape, 0}), console);
-                handle(character(static_cast<char32_t>(after)), console);
-            } else if (after >= 0x80) {
-                // Alt with a letter beyond ASCII: no key, and its other bytes go with it.
-                for (int part = next(after); part != ERR; part = next(after)) {
-                    if (part != OK || (after & 0xC0) != 0x80) {
-                        ungetch(after);
-                        break;
-                    }
-                }
-            }
-            // Alt with any other key is not a key of the program: dropped.
         }
-        if (utf8.incomplete() && std::chrono::steady_clock::now() - characterStarted >=
-                                     std::chrono::milliseconds(kCharacterDelayMs)) {
-            characters(utf8.finish(), console);
-        }
+        handle(decoder.idle(std::chrono::steady_clock::now()), console);
     }
 };
 
@@ -559,9 +458,9 @@ void Terminal::close() {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &gSavedMode);
 }
 
-void Terminal::run(Runtime& run, Console& console, const std::atomic<bool>& programDone) {
+void Terminal::serve(Runtime& run, Console& console, const std::atomic<bool>& programDone) {
     Impl& im = *impl_;
-    im.run = &run;
+    im.runtime = &run;
     bool inputGone = false;
     auto lastDraw = std::chrono::steady_clock::now() - std::chrono::milliseconds(kFrameMs);
     std::uint64_t drawnVersion = console.version() - 1;
@@ -570,10 +469,13 @@ void Terminal::run(Runtime& run, Console& console, const std::atomic<bool>& prog
             std::this_thread::sleep_for(std::chrono::milliseconds(kFrameMs));
         } else {
             pollfd p{STDIN_FILENO, POLLIN, 0};
-            const int ready = ::poll(&p, 1, im.utf8.incomplete() ? kCharacterDelayMs : kFrameMs);
+            const int wait = im.decoder.holding()
+                                 ? static_cast<int>(KeyDecoder::kCharacterDelay.count())
+                                 : kFrameMs;
+            const int ready = ::poll(&p, 1, wait);
             im.readInput(console);
             if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-                // The terminal went away: as the window's close box.
+                // The terminal went away (it hung up, its window was closed): the run stops.
                 inputGone = true;
                 run.requestStop();
             }

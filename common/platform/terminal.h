@@ -1,8 +1,9 @@
-// The platform when standard input is a terminal: the terminal stands in for the text window.
-// Draws the console's screen (alternate screen, the 16-colour palette, code page 437 glyphs),
-// turns key presses into type-ahead keys and the stop and pause requests, and shows the boxes
-// over the screen. The only place that talks to curses; every curses call is made on the
-// thread that runs the event loop. Owns the guard that gives the terminal back as it was.
+// The platform when standard input is a terminal, which is then the program's screen and
+// keyboard. Draws the console's screen (alternate screen, the 16-colour palette, code page 437
+// glyphs), reads the terminal's input through the key decoder, puts the keys into the type-ahead
+// buffer and makes the stop and pause requests, and shows the boxes over the screen. The only
+// place that talks to curses; every curses call is made on the thread that runs the event loop.
+// Owns the guard that gives the terminal back as it was.
 #pragma once
 
 #include <atomic>
@@ -29,15 +30,15 @@ public:
     // at most), turns key presses into keys of the console's type-ahead buffer (held back
     // behind it while it is full, so that none is lost), makes the stop and pause requests at
     // once, and serves the boxes.
-    void run(Runtime& run, Console& console, const std::atomic<bool>& programDone);
+    void serve(Runtime& run, Console& console, const std::atomic<bool>& programDone);
 
     // Gives the terminal back exactly as it was: main screen, cursor, modes, title. Safe to
     // call more than once.
     void close();
 
     // Boxes drawn over the screen; the screen comes back when they close. Called from the
-    // program thread while run() serves them. A stop request closes a box as its window's
-    // close box would: yesNo then answers No.
+    // program thread while serve() serves them. A stop request (Ctrl+C, a stop signal, the
+    // terminal hanging up) closes a box unanswered: yesNo then answers No.
     bool yesNo(std::string_view caption, std::string_view text) override;
     void ok(std::string_view caption, std::string_view text) override;
 
