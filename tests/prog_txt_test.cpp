@@ -138,6 +138,25 @@ TraverseInput readTraverse(const std::string& text) {
     return t;
 }
 
+// The sighting of a radiated point: its name, zenith angle, slope distance and target height.
+struct PointSighting {
+    const char* name;
+    double z, di, av;
+};
+
+// A radiation file of one station, E1 at M, P 2000, height n, R0 0 and instrument height ai,
+// and its points, each read at Az 100: towards +M, so that a point's M less the station's is
+// its horizontal length.
+std::string radiationFile(double m, double n, double ai, const std::vector<PointSighting>& points) {
+    std::ostringstream f;
+    f << "CASO PEQUENO,1\nE1," << m << ",2000," << n << ",0," << ai << "," << points.size() << "\n";
+    for (const PointSighting& p : points) {
+        f << p.name << ",100," << p.z << "," << p.di << "," << p.av << "\n";
+    }
+    f << "A\nB\n";
+    return f.str();
+}
+
 // The horizontal length of side i: the mean of its two sightings' horizontal distances.
 double sideLength(const TraverseInput& t, int i) {
     const Sighting& f = t.forward[i];
@@ -280,17 +299,25 @@ TEST(ProgTxtFormulasTest, EachFormulaGivesTheNumberTheProgramPrints) {
 
     std::vector<Row> rows;
 
+    // The angular and altimetric tolerances of a traverse, from its count and its length; the
+    // length, for the linear tolerance.
+    const auto tolerances = [&](const std::string& key, const TraverseInput& in,
+                                const std::string& report) {
+        const double ne = in.stations;
+        const double length = number(fieldAfter(report, "DESENVOLVIMENTO="));
+        rows.push_back({key + " angular tolerance", angular * std::sqrt(ne) / (length / (ne - 1)),
+                        fieldAfter(report, "TOLERANCIA ANGULAR   =")});
+        rows.push_back({key + " altimetric tolerance", altimetric * std::sqrt(ne - 1),
+                        fieldAfter(report, "TOLERANCIA ALTIMETRICA   =")});
+        return length;
+    };
+
     // Key 2: the example's tolerances, and the height differences of every side in both
     // directions, whose curvature term takes the side's length.
     {
         const TraverseInput in = readTraverse(example("2-poligonal.txt"));
         const std::string report = example("2-poligonal-relatorio.txt");
-        const double ne = in.stations;
-        const double length = number(fieldAfter(report, "DESENVOLVIMENTO="));
-        rows.push_back({"key 2 angular tolerance", angular * std::sqrt(ne) / (length / (ne - 1)),
-                        fieldAfter(report, "TOLERANCIA ANGULAR   =")});
-        rows.push_back({"key 2 altimetric tolerance", altimetric * std::sqrt(ne - 1),
-                        fieldAfter(report, "TOLERANCIA ALTIMETRICA   =")});
+        tolerances("key 2", in, report);
         const auto heights = lastFields(tableRows(report, "P/FRENTE(media)", " -  "), 3);
         ASSERT_EQ(heights.size(), static_cast<size_t>(in.stations - 1));
         for (int i = 1; i < in.stations; ++i) {
@@ -308,12 +335,7 @@ TEST(ProgTxtFormulasTest, EachFormulaGivesTheNumberTheProgramPrints) {
     {
         const TraverseInput in = readTraverse(example("3-poligonal-reduzida.txt"));
         const std::string report = example("3-poligonal-reduzida-relatorio.txt");
-        const double ne = in.stations;
-        const double length = number(fieldAfter(report, "DESENVOLVIMENTO="));
-        rows.push_back({"key 3 angular tolerance", angular * std::sqrt(ne) / (length / (ne - 1)),
-                        fieldAfter(report, "TOLERANCIA ANGULAR   =")});
-        rows.push_back({"key 3 altimetric tolerance", altimetric * std::sqrt(ne - 1),
-                        fieldAfter(report, "TOLERANCIA ALTIMETRICA   =")});
+        const double length = tolerances("key 3", in, report);
         rows.push_back({"key 3 linear tolerance", linear.at(0) * std::sqrt(length) + linear.at(1),
                         fieldAfter(report, "TOLERANCIA LINEAR   =")});
         const auto stations = stationRows(report, in.stations);
@@ -336,16 +358,8 @@ TEST(ProgTxtFormulasTest, EachFormulaGivesTheNumberTheProgramPrints) {
     // Key 4: heights over sights of 800 m and more, with the curvature and refraction term.
     {
         const double n = 110, ai = 1.55;
-        const std::string report = runKey('4',
-                                          "ALTURAS A MAIS DE 800 M,1\n"
-                                          "E1,1000,2000,110,0,1.55,2\n"
-                                          "P1,100,100,800,1.55\n"
-                                          "P2,100,99.8,850,1.3\n"
-                                          "A\nB\n");
-        const struct {
-            const char* name;
-            double z, di, av;
-        } points[] = {{"P1", 100, 800, 1.55}, {"P2", 99.8, 850, 1.3}};
+        const std::vector<PointSighting> points = {{"P1", 100, 800, 1.55}, {"P2", 99.8, 850, 1.3}};
+        const std::string report = runKey('4', radiationFile(1000, n, ai, points));
         for (const auto& p : points) {
             const double d = p.di * std::sin(rad(p.z));
             rows.push_back({std::string("key 4 height of ") + p.name,
@@ -356,19 +370,11 @@ TEST(ProgTxtFormulasTest, EachFormulaGivesTheNumberTheProgramPrints) {
 
     // Key 5, far from the central meridian and high up, where the earth radius and the plane
     // coefficient both reach the printed digits: the plane distance is the point's M less the
-    // station's (bearing 100), and the final height takes it over the tangent of Z.
+    // station's, and the final height takes it over the tangent of Z.
     {
         const double m = 300000, n = 3000, ai = 1.5;
-        const std::string report = runKey('5',
-                                          "REDUCAO LONGE DO MERIDIANO,1\n"
-                                          "E1,300000,200000,3000,0,1.5,2\n"
-                                          "P1,100,100,9000,1.5\n"
-                                          "P2,100,95,1000,1.5\n"
-                                          "A\nB\n");
-        const struct {
-            const char* name;
-            double z, di, av;
-        } points[] = {{"P1", 100, 9000, 1.5}, {"P2", 95, 1000, 1.5}};
+        const std::vector<PointSighting> points = {{"P1", 100, 9000, 1.5}, {"P2", 95, 1000, 1.5}};
+        const std::string report = runKey('5', radiationFile(m, n, ai, points));
         for (const auto& p : points) {
             const double z = rad(p.z);
             const double d = p.di * std::sin(z);
