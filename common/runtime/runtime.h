@@ -104,8 +104,10 @@ public:
     // are closed and the process ends with exit code 0.
     [[noreturn]] void stopForGood();
 
-    // CriticalError(n): the box with OK, then the run ends at once, without the end of run.
-    [[noreturn]] void critical(int n);
+    // The critical error of memory that cannot be had, the only one the program meets: the box
+    // "Critical Error #1" with "Out of memory" and OK, then the run ends at once, without the
+    // end of run.
+    [[noreturn]] void outOfMemory();
 
     // Called before any box is shown (reports are flushed there).
     void setBeforeDialog(std::function<void()> hook) { beforeDialog_ = std::move(hook); }

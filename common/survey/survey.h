@@ -8,7 +8,7 @@
 // result can decide a printed digit, so callers keep these orders too.
 //
 // Division by zero and invalid operations never trap: they give infinities and NaN that flow
-// on, every comparison with NaN is false, and nothing here raises error 11. Sine, cosine,
+// on, every comparison with NaN is false, and neither raises an error. Sine, cosine,
 // tangent, arctangent, floor and absolute value are the standard library's own (std::sin ...):
 // an infinite or NaN argument gives NaN (atan of an infinity gives +-pi/2) without any error.
 #pragma once
