@@ -15,8 +15,6 @@ namespace topo {
 
 namespace {
 
-constexpr double kHalfCircle = 200;  ///< grads; a bearing with dP < 0 lies in the south half
-constexpr double kFullCircle = 400;  ///< grads; for the north-west, and once to a negative R0
 // Bearings and the mean are truncated (towards minus infinity) to five decimals by this scale.
 constexpr double kFiveDecimals = 100000;
 
@@ -139,6 +137,7 @@ void Orientation::computeSighting() {
     run.when(
         103, [&] { return dM() > 0 && dP() > 0; },
         [&] { bearing_.set(j, [&] { return bearing_[j]; }); });
+    // A target with dP < 0 lies in the south half: half a circle on.
     run.when(
         104, [&] { return dP() < 0; },
         [&] { bearing_.set(j, [&] { return bearing_[j] + kHalfCircle; }); });

@@ -62,8 +62,8 @@ constexpr RadiationSteps kWithReduction{
     .observer = 1104, .calculator = 1105, .signature = 1108, .close = 1116};
 // clang-format on
 
-using PointTable = Table<double, kMaxStations>;
-using NameTable = Table<std::string, kMaxStations>;
+using PointTable = Table<double, kMaxPoints>;
+using NameTable = Table<std::string, kMaxPoints>;
 
 class Radiation {
 public:

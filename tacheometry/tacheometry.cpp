@@ -19,11 +19,6 @@ namespace topo {
 
 namespace {
 
-// Vertical angles are turned into zenith angles with these, in grads.
-constexpr double kRightAngle = 100;  ///< an elevation above the horizon is taken from it
-constexpr double kHalfCircle = 200;  ///< a nadir angle is taken from it
-constexpr double kFullCircle = 400;  ///< added once to a negative angle; inverse position
-
 constexpr std::string_view kCoordinateTemplate = "#######.###";  ///< M and P of a point
 constexpr std::string_view kHeightTemplate = "####.###";         ///< N of a point
 
@@ -54,8 +49,8 @@ bool isCode(const std::string& field, char upper, char lower) {
     return field == std::string(1, upper) || field == std::string(1, lower);
 }
 
-using NameTable = Table<std::string, kMaxStations>;
-using PointTable = Table<double, kMaxStations>;
+using NameTable = Table<std::string, kMaxPoints>;
+using PointTable = Table<double, kMaxPoints>;
 // The staff readings and the horizontal distances have room for more rows than a station can
 // have points: the point name, read first, limits a station to 300 points.
 using RowTable = Table<double, kMaxTacheometryRows>;
@@ -205,18 +200,22 @@ void Tacheometry::distancePoint() {
 }
 
 // The vertical angle of point j as the option codes give it, turned into a zenith angle in
-// radians in place. Only a negative angle is brought round, once, before the nadir reversal.
+// radians in place.
 void Tacheometry::toZenith(const PointSteps& s, double j) {
     Runtime& run = run_;
     const int a = s.zenith;
+    // An elevation above the horizon is taken from the right angle.
     run.when(
         a, [&] { return isCode(verticalAngleCode_, 'V', 'v'); },
         [&] { z_.set(j, [&] { return kRightAngle - z_[j]; }); });
+    // A negative angle gets the full circle added, once.
     run.when(
         a + 1, [&] { return z_[j] < 0; }, [&] { z_.set(j, [&] { return z_[j] + kFullCircle; }); });
+    // A nadir angle is taken from the half circle.
     run.when(
         a + 2, [&] { return isCode(verticalAngleCode_, 'N', 'n'); },
         [&] { z_.set(j, [&] { return kHalfCircle - z_[j]; }); });
+    // A reading in the inverse circle position is taken from the full circle.
     run.when(
         a + 3, [&] { return isCode(circleCode_, 'I', 'i'); },
         [&] { z_.set(j, [&] { return kFullCircle - z_[j]; }); });

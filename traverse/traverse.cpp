@@ -108,8 +108,6 @@ constexpr TraverseSteps kWithReduction{
     .close = 879};
 // clang-format on
 
-constexpr double kFullCircle = 400;   ///< grads
-constexpr double kHalfCircle = 200;   ///< grads; the back bearing of a side
 constexpr float kBothDirections = 2;  ///< SideWeight of a side measured both ways
 constexpr float kOneDirection = 1;    ///< SideWeight when one horizontal distance is 0
 constexpr double kAltimetricToleranceFactor = 0.03;  ///< metres per square root of a side count
@@ -295,7 +293,8 @@ void Traverse::transferBearings() {
     Runtime& run = run_;
     StationTable& b = sideBearing_;
     // BearingTransfer: the first side from the initial vertex's orientation, every later side
-    // from the one before it, each brought towards 0..400 by the tests its key makes.
+    // from the one before it and half a circle (the back bearing), each brought towards 0..400
+    // by the tests its key makes.
     run.step(s_.firstBearing, [&] { b.set(1, [&] { return start_.r0 + forward_.az[1]; }); });
     for (const int s : s_.firstWraps) {
         if (s == 0) continue;

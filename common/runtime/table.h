@@ -12,7 +12,8 @@ namespace topo {
 
 // Table bounds of the computations.
 inline constexpr int kMaxSightings = 20;         ///< sightings per station, round orientation
-inline constexpr int kMaxStations = 300;         ///< stations of a traverse, points of a station
+inline constexpr int kMaxStations = 300;         ///< stations of a traverse
+inline constexpr int kMaxPoints = 300;           ///< points of a radiation or tacheometry station
 inline constexpr int kMaxTacheometryRows = 700;  ///< the larger tables of the tacheometry
 
 // SubscriptCheck: the index value taken to the nearest whole number, ties to even (2.5 gives

@@ -16,7 +16,6 @@ constexpr double kCurvatureExponent = -8;    // 10^-8 of the curvature and refra
 constexpr double kProjectionExponent = -15;  // 10^-15 of the projection scale coefficient
 constexpr double kCurvatureMantissa = 6.82;
 constexpr double kProjectionMantissa = 4.1018;
-constexpr double kHalfCircleGrads = 200;
 
 // a^b without the negative-base check. The square is the product a * a, the exact square
 // rounded once, as the program's wider carry gives it; the library's pow may land one bit off
@@ -65,15 +64,15 @@ double projectionScaleCoefficient() {
 }
 
 double gradsToRadians(double x, double pi) {
-    return (x * pi) / kHalfCircleGrads;
+    return (x * pi) / kHalfCircle;
 }
 
 double radiansToGrads(double x, double pi) {
-    return (x / pi) * kHalfCircleGrads;
+    return (x / pi) * kHalfCircle;
 }
 
 double orientationRadiansToGrads(double x) {
-    return (x * kHalfCircleGrads) / kOrientationPi;
+    return (x * kHalfCircle) / kOrientationPi;
 }
 
 double horizontalDistance(double di, double z) {

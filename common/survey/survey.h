@@ -17,6 +17,11 @@
 
 namespace topo {
 
+// The circle in grads, the unit of every angle in the input files and the reports.
+inline constexpr double kFullCircle = 400;  ///< grads in a full circle
+inline constexpr double kHalfCircle = 200;  ///< grads in half a circle, pi radians
+inline constexpr double kRightAngle = 100;  ///< grads in a right angle
+
 // Pi as the program holds it: the double nearest to 3.1415926535, not to pi. Each computation
 // assigns it to a double of its own at its own opening step.
 inline constexpr double kProgramPi = 3.1415926535;
