@@ -162,8 +162,8 @@ void Tacheometry::stadiaPoint() {
     run.step(s.horizontalDistance, [&] {
         horizontal_.set(j, [&] { return stadiaHorizontalDistance(upper_[j], lower_[j], z_[j]); });
     });
-    // The height: the vertical component cos Z (sin Z ((U - L) 100)) first, then the station
-    // height and the instrument height, less the middle-hair reading (U + L) / 2.
+    // N(j) = cos(Z) * (sin(Z) * ((U - L) * 100)) + N + Ai - (U + L) / 2, from left to right: the
+    // vertical component, the station and instrument heights, less the middle-hair reading.
     run.step(s.height, [&] {
         n_.set(j, [&] {
             const double u = upper_[j];
@@ -191,7 +191,7 @@ void Tacheometry::distancePoint() {
     toZenith(s, j);
     run.step(s.horizontalDistance,
              [&] { horizontal_.set(j, [&] { return horizontalDistance(di_[j], z_[j]); }); });
-    // The height carries no curvature and refraction term.
+    // N(j) = ((Di * cos(Z) + N) + Ai) - Av, without a curvature and refraction term.
     run.step(s.height, [&] {
         n_.set(j, [&] { return ((di_[j] * std::cos(z_[j]) + st.n) + st.ai) - av_[j]; });
     });

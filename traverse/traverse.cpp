@@ -404,7 +404,8 @@ void Traverse::computeDistances() {
 void Traverse::computeHeights() {
     Runtime& run = run_;
     const double n = this->n();
-    // TrigonometricHeightDifference of side i seen from a sighting of it, over the side's length.
+    // TrigonometricHeightDifference of side i seen from a sighting of it, over the side's length d:
+    // ((Ai + d / tan(L.Zen)) - Av) + pow(d, 2) * (pow(10, -8) * 6.82), summed in this order.
     const auto heightDifference = [&](SightingTable& t, double at, double i) {
         const double d = sideLength_[i];
         return ((t.ai[at] + d / std::tan(t.zen[at])) - t.av[at]) + curvatureTerm(d);
