@@ -132,8 +132,10 @@ void Orientation::computeSighting() {
     // when the target stands on the station.
     run.step(101, [&] { bearing_.set(j, [&] { return std::atan(dM() / dP()); }); });
     run.step(102, [&] { bearing_.set(j, [&] { return orientationRadiansToGrads(bearing_[j]); }); });
-    // The quadrant: the arctangent gives -100..100 grads; the tests are strict, so a difference
-    // of exactly 0 meets none of them (north stays 0, east 100).
+    // The quadrant: the arctangent gives -100..100 grads. The tests of steps 103 and 104 are
+    // strict, so a target due north (dM = 0, dP > 0) or due east (dP = 0, dM > 0) meets none of
+    // them and keeps its arctangent, 0 or a quarter turn; the north-east quadrant is stored
+    // again unchanged.
     run.when(
         103, [&] { return dM() > 0 && dP() > 0; },
         [&] { bearing_.set(j, [&] { return bearing_[j]; }); });

@@ -19,8 +19,8 @@ namespace {
 struct RadiationSteps {
     int pi;
     int earthRadius;
-    int readHead;  // SurveyTitle, StationCount
-    int header;    // ReportHeader, five steps
+    int readHead;  // the survey title and the station count
+    int header;    // the report header, five steps
     int stationLoop;
     int readStation;
     int pointLoop;
@@ -34,13 +34,13 @@ struct RadiationSteps {
     int reduced;        // final M, P, N: three steps
     int toGrads;        // Az, R0, Z: three steps
     int stationBlanks;  // two steps
-    int block;          // RadiationStationBlock, twelve steps
+    int block;          // writeRadiationStationBlock, twelve steps
     int lineLoop;
     int pointLines;  // seventeen steps
     int coordinateLine;
     int observer;
     int calculator;
-    int signature;  // SignatureBlock, seven steps
+    int signature;  // the signature block, seven steps
     int close;
 };
 

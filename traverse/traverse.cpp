@@ -53,7 +53,7 @@ struct TraverseSteps {
     int toGrads;           // 313 / 672: station 1 +0; loop +1: +2, +3; last +5; loop +7: +8
     int angularTolerance;  // 326 / 685
 
-    int header;           // 330 / 693: ReportHeader, five steps
+    int header;           // 330 / 693: the report header, five steps
     int vertices;         // 337 / 700: the vertex block, twelve steps
     int observationHead;  // 351 / 714: rule, heads +3, rule +4, blank +5, station 1 +6, row +7
     int observationLoop;  // 365 / 728: rule +1, back row +2, name +8, forward row +9
@@ -72,7 +72,7 @@ struct TraverseSteps {
     int relative;         // 461 / 852
     int relativeBlanks;   // 462 / 854
     int coordinateTable;  // 467 / 859: heads, underline +1, blank +2, row loop +3
-    int signature;        // 479 / 871: SignatureBlock, seven steps
+    int signature;        // 479 / 871: the signature block, seven steps
     int close;            // 487 / 879
 };
 
@@ -108,8 +108,8 @@ constexpr TraverseSteps kWithReduction{
     .close = 879};
 // clang-format on
 
-constexpr float kBothDirections = 2;  ///< SideWeight of a side measured both ways
-constexpr float kOneDirection = 1;    ///< SideWeight when one horizontal distance is 0
+constexpr float kBothDirections = 2;  ///< side weight of a side measured both ways
+constexpr float kOneDirection = 1;    ///< side weight when one horizontal distance is 0
 constexpr double kAltimetricToleranceFactor = 0.03;  ///< metres per square root of a side count
 constexpr double kAngularToleranceFactor = 1.5;      ///< over the mean side length
 constexpr double kLinearToleranceFactor = 0.005;     ///< metres per square root of a metre
@@ -124,7 +124,8 @@ constexpr std::string_view kObservationHeads =
 using StationTable = Table<double, kMaxStations>;
 using NameTable = Table<std::string, kMaxStations>;
 
-// One TraverseSighting per station: five parallel tables of the readings.
+// The sightings of one direction, forward or back, one per station: five parallel tables of the
+// readings.
 struct SightingTable {
     explicit SightingTable(Runtime& run) : az(run), zen(run), di(run), ai(run), av(run) {}
     StationTable az;   ///< L.Az, horizontal circle reading
@@ -201,7 +202,7 @@ private:
     NameTable stationName_{run_};
     SightingTable forward_{run_};
     SightingTable back_{run_};
-    // Entries 1..n - 1: the bearing of each side; entry n: the AngularClosureError.
+    // Entries 1..n - 1: the bearing of each side; entry n: the angular closure error.
     StationTable sideBearing_{run_};
     StationTable forwardHorizontalDistance_{run_};
     StationTable backHorizontalDistance_{run_};
@@ -292,9 +293,9 @@ void Traverse::readInput() {
 void Traverse::transferBearings() {
     Runtime& run = run_;
     StationTable& b = sideBearing_;
-    // BearingTransfer: the first side from the initial vertex's orientation, every later side
-    // from the one before it and half a circle (the back bearing), each brought towards 0..400
-    // by the tests its key makes.
+    // The bearing transfer: the first side from the initial vertex's orientation, every later
+    // side from the one before it and half a circle (the back bearing), each brought towards
+    // 0..400 by the tests its key makes.
     run.step(s_.firstBearing, [&] { b.set(1, [&] { return start_.r0 + forward_.az[1]; }); });
     for (const int s : s_.firstWraps) {
         if (s == 0) continue;
@@ -318,11 +319,11 @@ void Traverse::transferBearings() {
             t + 4, [&] { return b[i] < 0; }, [&] { b.set(i, [&] { return b[i] + kFullCircle; }); });
     });
 
-    // AngularClosureError, kept in the bearing table's entry n.
+    // The angular closure error, kept in the bearing table's entry n.
     const double n = this->n();
     run.step(s_.closure,
              [&] { b.set(n, [&] { return ((b[n - 1] + kHalfCircle) - back_.az[n]) - end_.r0; }); });
-    // AngularClosureFold: every test strict.
+    // The closure error folded towards zero: every test strict.
     for (const int s : s_.foldAbove400) {
         if (s == 0) continue;
         run.when(
@@ -342,7 +343,7 @@ void Traverse::transferBearings() {
         },
         [&] { b.set(n, [&] { return b[n] + kFullCircle; }); });
 
-    // AngularCorrection: the count itself, not rounded, minus 1.
+    // The angular correction per side: the count itself, not rounded, minus 1.
     run.step(s_.correction, [&] { angularCorrection_ = b[n] / sides(); });
     const int c = s_.correctionLoop;
     run.loop(c, i_, 1, sides(), [&] {
@@ -357,7 +358,7 @@ void Traverse::computeDistances() {
     const auto toRadians = [&](StationTable& t, double i) {
         t.set(i, [&] { return gradsToRadians(t[i], pi_); });
     };
-    // HorizontalDistance of a sighting, its zenith reading in radians.
+    // The horizontal distance of a sighting, sin(L.Zen) * Di, its zenith reading in radians.
     const auto horizontal = [&](StationTable& target, SightingTable& from, double i) {
         target.set(i, [&] { return horizontalDistance(from.di[i], from.zen[i]); });
     };
@@ -404,7 +405,7 @@ void Traverse::computeDistances() {
 void Traverse::computeHeights() {
     Runtime& run = run_;
     const double n = this->n();
-    // TrigonometricHeightDifference of side i seen from a sighting of it, over the side's length d:
+    // The height difference of side i seen from a sighting of it, over the side's length d:
     // ((Ai + d / tan(L.Zen)) - Av) + pow(d, 2) * (pow(10, -8) * 6.82), summed in this order.
     const auto heightDifference = [&](SightingTable& t, double at, double i) {
         const double d = sideLength_[i];
@@ -474,7 +475,7 @@ void Traverse::computeCoordinates() {
             run.step(o + 3, [&] { bearingToRadians(i); });
         });
     } else {
-        // EllipsoidReduction of every side between its two compensated heights.
+        // Every side reduced to the ellipsoid between its two compensated heights.
         const int e = s_.ellipsoid;
         run.loop(e, i_, 1, sides(), [&] {
             const double i = i_;
@@ -485,7 +486,7 @@ void Traverse::computeCoordinates() {
                 });
             });
         });
-        // ProvisionalCoordinates from the ellipsoid distances, for the plane reduction only.
+        // Provisional coordinates from the ellipsoid distances, for the plane reduction only.
         run.step(o, [&] { stationM_.set(1, [&] { return start_.m; }); });
         run.step(o + 1, [&] { stationP_.set(1, [&] { return start_.p; }); });
         run.loop(o + 2, i_, 2, n, [&] {
@@ -504,7 +505,7 @@ void Traverse::computeCoordinates() {
                 });
             });
         });
-        // PlaneReduction on the provisional M of the side's two ends.
+        // Every side reduced to the cartographic plane on the provisional M of its two ends.
         const int p = s_.plane;
         run.step(p, [&] { planeDistanceSum_ = 0; });
         run.loop(p + 1, i_, 1, sides(), [&] {
@@ -552,7 +553,7 @@ void Traverse::computeCoordinates() {
         linearClosure_ = squareRoot(run_, squares);
     });
     run.step(k + 6, [&] { relativeClosure_ = traverseLength / linearClosure_; });
-    // TransitRuleCompensation: minus each closure spread over the increments in proportion to
+    // The transit rule: minus each closure spread over the increments in proportion to
     // their absolute values.
     run.step(k + 8, [&] { correctionFactorM_ = -closureM_ / absoluteIncrementSumM_; });
     run.step(k + 9, [&] { correctionFactorP_ = -closureP_ / absoluteIncrementSumP_; });
@@ -633,7 +634,8 @@ void Traverse::writeHead() {
     run.step(v + 11, [&] { w.blank(file::kReport); });
 }
 
-// SightingRow: six steps from first, the sighting of station i towards station sighted.
+// The row of one sighting, six steps from first: the sighting of station i towards station
+// sighted.
 void Traverse::writeSightingRow(int first, SightingTable& t, double i, double sighted) {
     Runtime& run = run_;
     ReportWriter& w = w_;
@@ -681,7 +683,7 @@ void Traverse::writeObservations() {
     run.step(l + 12, [&] { w.blank(file::kReport); });
 }
 
-// SideRow of every side: the loop at step loop, each row written by the six steps after it.
+// The row of every side: the loop at step loop, each row written by the six steps after it.
 void Traverse::writeSideTable(int loop, StationTable& value, std::string_view templ) {
     Runtime& run = run_;
     ReportWriter& w = w_;
@@ -696,7 +698,8 @@ void Traverse::writeSideTable(int loop, StationTable& value, std::string_view te
     });
 }
 
-// The label step of a ClosureLine: the label from its column, then the tab to the value.
+// The label step of a closure or tolerance line: the label from its column, then the tab to the
+// value, which the next step writes.
 void Traverse::writeClosureLabel(int label, int labelColumn, std::string_view text,
                                  int valueColumn) {
     run_.step(label, [&] { w_.part(file::kReport, tab(labelColumn), text, tab(valueColumn)); });

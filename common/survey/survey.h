@@ -2,10 +2,11 @@
 // and the elementary operations whose edges raise errors. Which step uses a formula, and the
 // order in which a computation sums its own terms, belong to that computation.
 //
-// Arithmetic: every partial result is carried in IEEE double (SSE2; no x87 extended precision)
-// and every function below is evaluated in the order its comment writes, left to right inside
-// each parenthesis; the build forbids contraction into fused multiply-adds. The last bit of a
-// result can decide a printed digit, so callers keep these orders too.
+// Arithmetic: every partial result is rounded to IEEE double as it is formed, never carried in a
+// wider format (no x87 extended precision), and every function below is evaluated in the order
+// its comment writes, left to right inside each parenthesis; the build forbids contraction into
+// fused multiply-adds. The last bit of a result can decide a printed digit, so callers keep these
+// orders too.
 //
 // Division by zero and invalid operations never trap: they give infinities and NaN that flow
 // on, every comparison with NaN is false, and neither raises an error. Sine, cosine,
