@@ -44,7 +44,7 @@ constexpr std::string_view kHintLine =
 
 constexpr int kBlankMenuRows = 5;
 
-// One conditional step of the dispatch: the key it compares the whole MenuKey with, and the
+// One conditional step of the dispatch: the key it compares the whole menu key with, and the
 // first step of its target; key 0 has no computation and goes straight to the end of the run.
 struct Dispatch {
     int test;

@@ -10,8 +10,6 @@ namespace {
 
 constexpr auto kEndOfRunPoll = std::chrono::milliseconds(100);  ///< the end of run's key look
 constexpr std::string_view kPressAnyKey = "Press any key to continue";
-// The critical error for memory that cannot be had ("Critical Error #1").
-constexpr int kOutOfMemory = 257;
 
 }  // namespace
 
@@ -50,7 +48,7 @@ void runProgramThread(Session& s, const DateSource& date) {
             mainMenu(s, date);
             endOfRun(s);
         } catch (const std::bad_alloc&) {
-            s.run.critical(kOutOfMemory);
+            s.run.outOfMemory();
         }
     } catch (const RunStopped&) {
         // Every ending arrives here: the files are closed below and the process may end.

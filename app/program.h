@@ -16,11 +16,11 @@ namespace topo {
 using DateSource = std::function<std::optional<std::string>()>;
 std::optional<std::string> localDateText();
 
-// MainMenu: steps 2 to 53. Draws the menu, makes the ReportDate, reads the MenuKey until one
-// matches and runs that computation; returns when the run heads for step 1257.
+// The main menu: steps 2 to 53. Draws the menu, makes the report date, reads the menu key until
+// one matches and runs that computation; returns when the run heads for step 1257.
 void mainMenu(Session& s, const DateSource& date);
 
-// EndOfRun: steps 1257 and 1258. Never returns: the run stops for good at the next key.
+// The end of the run: steps 1257 and 1258. Never returns: the run stops for good at the next key.
 [[noreturn]] void endOfRun(Session& s);
 
 // The whole run on the calling thread: menu, computation, end of run. Returns once the run has

@@ -15,8 +15,6 @@ namespace topo {
 
 namespace {
 
-constexpr double kHalfCircle = 200;  ///< grads; a bearing with dP < 0 lies in the south half
-constexpr double kFullCircle = 400;  ///< grads; for the north-west, and once to a negative R0
 // Bearings and the mean are truncated (towards minus infinity) to five decimals by this scale.
 constexpr double kFiveDecimals = 100000;
 
@@ -134,11 +132,14 @@ void Orientation::computeSighting() {
     // when the target stands on the station.
     run.step(101, [&] { bearing_.set(j, [&] { return std::atan(dM() / dP()); }); });
     run.step(102, [&] { bearing_.set(j, [&] { return orientationRadiansToGrads(bearing_[j]); }); });
-    // The quadrant: the arctangent gives -100..100 grads; the tests are strict, so a difference
-    // of exactly 0 meets none of them (north stays 0, east 100).
+    // The quadrant: the arctangent gives -100..100 grads. The tests of steps 103 and 104 are
+    // strict, so a target due north (dM = 0, dP > 0) or due east (dP = 0, dM > 0) meets none of
+    // them and keeps its arctangent, 0 or a quarter turn; the north-east quadrant is stored
+    // again unchanged.
     run.when(
         103, [&] { return dM() > 0 && dP() > 0; },
         [&] { bearing_.set(j, [&] { return bearing_[j]; }); });
+    // A target with dP < 0 lies in the south half: half a circle on.
     run.when(
         104, [&] { return dP() < 0; },
         [&] { bearing_.set(j, [&] { return bearing_[j] + kHalfCircle; }); });

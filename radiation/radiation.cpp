@@ -19,8 +19,8 @@ namespace {
 struct RadiationSteps {
     int pi;
     int earthRadius;
-    int readHead;  // SurveyTitle, StationCount
-    int header;    // ReportHeader, five steps
+    int readHead;  // the survey title and the station count
+    int header;    // the report header, five steps
     int stationLoop;
     int readStation;
     int pointLoop;
@@ -34,13 +34,13 @@ struct RadiationSteps {
     int reduced;        // final M, P, N: three steps
     int toGrads;        // Az, R0, Z: three steps
     int stationBlanks;  // two steps
-    int block;          // RadiationStationBlock, twelve steps
+    int block;          // writeRadiationStationBlock, twelve steps
     int lineLoop;
     int pointLines;  // seventeen steps
     int coordinateLine;
     int observer;
     int calculator;
-    int signature;  // SignatureBlock, seven steps
+    int signature;  // the signature block, seven steps
     int close;
 };
 
@@ -62,8 +62,8 @@ constexpr RadiationSteps kWithReduction{
     .observer = 1104, .calculator = 1105, .signature = 1108, .close = 1116};
 // clang-format on
 
-using PointTable = Table<double, kMaxStations>;
-using NameTable = Table<std::string, kMaxStations>;
+using PointTable = Table<double, kMaxPoints>;
+using NameTable = Table<std::string, kMaxPoints>;
 
 class Radiation {
 public:
@@ -83,6 +83,11 @@ private:
     void writePoint();
     // The horizontal length of point j, formed anew wherever a step needs it.
     double d(double j) { return horizontalDistance(di_[j], z_[j]); }
+    // The height of point j from the station over the vertical component v:
+    // ((N + Ai) - Av) + v + pow(d, 2) * (pow(10, -8) * 6.82), summed in this order.
+    double height(double j, double v) {
+        return ((station_.n + station_.ai) - av_[j]) + v + curvatureTerm(d(j));
+    }
 
     Runtime& run_;
     Files& files_;
@@ -161,11 +166,8 @@ void Radiation::computePoint() {
     const int c = s_.provisional;
     run.step(c, [&] { m_.set(j, [&] { return st.m + incrementM(bearing_[j], d(j)); }); });
     run.step(c + 1, [&] { p_.set(j, [&] { return st.p + incrementP(bearing_[j], d(j)); }); });
-    run.step(c + 2, [&] {
-        n_.set(j, [&] {
-            return ((st.n + st.ai) - av_[j]) + di_[j] * std::cos(z_[j]) + curvatureTerm(d(j));
-        });
-    });
+    // The height over the vertical component Di * cos(Z).
+    run.step(c + 2, [&] { n_.set(j, [&] { return height(j, di_[j] * std::cos(z_[j])); }); });
     if (reduced_) {
         run.step(s_.ellipsoid, [&] {
             ellipsoid_.set(
@@ -178,14 +180,9 @@ void Radiation::computePoint() {
         run.step(f, [&] { m_.set(j, [&] { return st.m + incrementM(bearing_[j], plane_[j]); }); });
         run.step(f + 1,
                  [&] { p_.set(j, [&] { return st.p + incrementP(bearing_[j], plane_[j]); }); });
-        // The final height takes the plane distance over the tangent of the zenith angle, and
-        // the unreduced length in its curvature term.
-        run.step(f + 2, [&] {
-            n_.set(j, [&] {
-                return ((st.n + st.ai) - av_[j]) + plane_[j] / std::tan(z_[j]) +
-                       curvatureTerm(d(j));
-            });
-        });
+        // The final height takes the plane distance over the tangent of the zenith angle as its
+        // vertical component, and keeps the unreduced length in its curvature term.
+        run.step(f + 2, [&] { n_.set(j, [&] { return height(j, plane_[j] / std::tan(z_[j])); }); });
     }
     const int g = s_.toGrads;
     run.step(g, [&] { az_.set(j, [&] { return radiansToGrads(az_[j], pi_); }); });

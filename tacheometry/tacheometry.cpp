@@ -19,11 +19,6 @@ namespace topo {
 
 namespace {
 
-// Vertical angles are turned into zenith angles with these, in grads.
-constexpr double kRightAngle = 100;  ///< an elevation above the horizon is taken from it
-constexpr double kHalfCircle = 200;  ///< a nadir angle is taken from it
-constexpr double kFullCircle = 400;  ///< added once to a negative angle; inverse position
-
 constexpr std::string_view kCoordinateTemplate = "#######.###";  ///< M and P of a point
 constexpr std::string_view kHeightTemplate = "####.###";         ///< N of a point
 
@@ -54,8 +49,8 @@ bool isCode(const std::string& field, char upper, char lower) {
     return field == std::string(1, upper) || field == std::string(1, lower);
 }
 
-using NameTable = Table<std::string, kMaxStations>;
-using PointTable = Table<double, kMaxStations>;
+using NameTable = Table<std::string, kMaxPoints>;
+using PointTable = Table<double, kMaxPoints>;
 // The staff readings and the horizontal distances have room for more rows than a station can
 // have points: the point name, read first, limits a station to 300 points.
 using RowTable = Table<double, kMaxTacheometryRows>;
@@ -167,8 +162,8 @@ void Tacheometry::stadiaPoint() {
     run.step(s.horizontalDistance, [&] {
         horizontal_.set(j, [&] { return stadiaHorizontalDistance(upper_[j], lower_[j], z_[j]); });
     });
-    // The height: the vertical component cos Z (sin Z ((U - L) 100)) first, then the station
-    // height and the instrument height, less the middle-hair reading (U + L) / 2.
+    // N(j) = cos(Z) * (sin(Z) * ((U - L) * 100)) + N + Ai - (U + L) / 2, from left to right: the
+    // vertical component, the station and instrument heights, less the middle-hair reading.
     run.step(s.height, [&] {
         n_.set(j, [&] {
             const double u = upper_[j];
@@ -196,7 +191,7 @@ void Tacheometry::distancePoint() {
     toZenith(s, j);
     run.step(s.horizontalDistance,
              [&] { horizontal_.set(j, [&] { return horizontalDistance(di_[j], z_[j]); }); });
-    // The height carries no curvature and refraction term.
+    // N(j) = ((Di * cos(Z) + N) + Ai) - Av, without a curvature and refraction term.
     run.step(s.height, [&] {
         n_.set(j, [&] { return ((di_[j] * std::cos(z_[j]) + st.n) + st.ai) - av_[j]; });
     });
@@ -205,18 +200,22 @@ void Tacheometry::distancePoint() {
 }
 
 // The vertical angle of point j as the option codes give it, turned into a zenith angle in
-// radians in place. Only a negative angle is brought round, once, before the nadir reversal.
+// radians in place.
 void Tacheometry::toZenith(const PointSteps& s, double j) {
     Runtime& run = run_;
     const int a = s.zenith;
+    // An elevation above the horizon is taken from the right angle.
     run.when(
         a, [&] { return isCode(verticalAngleCode_, 'V', 'v'); },
         [&] { z_.set(j, [&] { return kRightAngle - z_[j]; }); });
+    // A negative angle gets the full circle added, once.
     run.when(
         a + 1, [&] { return z_[j] < 0; }, [&] { z_.set(j, [&] { return z_[j] + kFullCircle; }); });
+    // A nadir angle is taken from the half circle.
     run.when(
         a + 2, [&] { return isCode(verticalAngleCode_, 'N', 'n'); },
         [&] { z_.set(j, [&] { return kHalfCircle - z_[j]; }); });
+    // A reading in the inverse circle position is taken from the full circle.
     run.when(
         a + 3, [&] { return isCode(circleCode_, 'I', 'i'); },
         [&] { z_.set(j, [&] { return kFullCircle - z_[j]; }); });

@@ -29,7 +29,7 @@ public:
     FieldReader(Runtime& run, Files& files, int fileNumber = 1)
         : run_(run), files_(files), fileNumber_(fileNumber) {}
 
-    // ReadNumberField: the value of the next field. Returns 0 after raising an error (62 at the
+    // The value of the next number field. Returns 0 after raising an error (62 at the
     // end of the file, 6 for a field out of range, 70/75 for a failing read, 52/54 for a file
     // number not open for input), and does nothing at all (reads no byte, returns 0) while an
     // error is already raised in the step. Never a negative zero, an infinity or a NaN.
@@ -43,7 +43,7 @@ public:
     // target (a table entry whose subscript check failed and raised 9) reads nothing.
     void read(double* target);
     void read(float* target);        // a single-precision target (counts)
-    void read(std::string* target);  // ReadTextField
+    void read(std::string* target);  // a text field
     void read(double& target) { read(&target); }
     void read(float& target) { read(&target); }
     void read(std::string& target) { read(&target); }

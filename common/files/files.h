@@ -205,13 +205,13 @@ public:
 
     // Names are in the system's encoding (UTF-8): systemName gives it for a typed name.
 
-    // OpenForInput: an existing file for reading. Services: nothing while an error is raised.
+    // Opens an existing file for reading as number n. Services: nothing while an error is raised.
     void openForInput(std::string_view name, int n);
-    // OpenForOutput: created, or emptied when it exists. A file that this run already holds
-    // open under another number is refused with error 55 and left untouched.
+    // Opens a file for writing as number n: created, or emptied when it exists. A file that this
+    // run already holds open under another number is refused with error 55 and left untouched.
     void openForOutput(std::string_view name, int n);
-    // CloseAllFiles: afterwards every number is free. Reports are buffered, so a write that the
-    // system fails while the last bytes go out is raised here rather than lost unseen.
+    // Closes every open file: afterwards every number is free. Reports are buffered, so a write
+    // that the system fails while the last bytes go out is raised here rather than lost unseen.
     void closeAll();
     // Hands every report's buffered bytes to the system (before a box, at every ending).
     void flushAll();

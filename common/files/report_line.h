@@ -9,13 +9,13 @@
 
 namespace topo {
 
-// ColumnTab n: move to column n (n of 0 or less counts as 1); a column already passed starts a
+// tab(n): move to column n (n of 0 or less counts as 1); a column already passed starts a
 // new line.
 struct Tab {
     int column;
 };
 
-// PrintZone: at least one blank, up to the start of the next zone of 14 columns.
+// zone(): at least one blank, up to the start of the next zone of 14 columns.
 struct Zone {};
 
 // A value through a picture template; a single-precision value widens exactly to double. The

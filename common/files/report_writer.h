@@ -1,6 +1,6 @@
-// The report writer: the items of report lines (text, ColumnTab, PrintZone, template fields,
-// line ends) written to output files 2 and 3 at their current columns, and the ReportHeader and
-// SignatureBlock that open and close every report. Buffering and columns belong to files;
+// The report writer: the items of report lines (text, tabs, zones, template fields, line ends)
+// written to output files 2 and 3 at their current columns, and the report header and the
+// signature block that open and close every report. Buffering and columns belong to files;
 // number layout to picture.
 #pragma once
 
@@ -70,7 +70,7 @@ private:
         if (run_.failed()) return false;
         return put(out, value);
     }
-    // A ColumnTab to a column already passed: CR LF and the blanks up to column n.
+    // A tab to a column already passed: CR LF and the blanks up to column n.
     bool newLineTo(OutputFile& out, int n);
     // True for 0; otherwise raises the error number and gives false.
     bool succeeded(int error) {
@@ -84,12 +84,12 @@ private:
     PictureField field_;  ///< the field being written, kept to reuse its room
 };
 
-// ReportHeader: the five opening lines of a report, steps s to s + 4, one line each; the title
+// The report header: the five opening lines of a report, steps s to s + 4, one line each; the title
 // starts at column 43.
 void writeReportHeader(Runtime& run, ReportWriter& w, int file, int s,
                        std::string_view surveyTitle);
 
-// SignatureBlock: the seven closing lines of a report, steps t to t + 6, one line each; the
+// The signature block: the seven closing lines of a report, steps t to t + 6, one line each; the
 // last is 44 blanks, "TAVO:" and the date.
 void writeSignatureBlock(Runtime& run, ReportWriter& w, int file, int t, std::string_view observer,
                          std::string_view calculator, std::string_view reportDate);

@@ -12,6 +12,10 @@ namespace {
 // Waits poll: while paused, and between two looks at the key buffer.
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
+// The box of the critical error for memory that cannot be had.
+constexpr std::string_view kOutOfMemoryCaption = "Critical Error #1";
+constexpr std::string_view kOutOfMemoryText = "Out of memory";
+
 }  // namespace
 
 void Runtime::raise(int n) {
@@ -67,18 +71,9 @@ std::string Runtime::errorText(int n, int s) {
     return text;
 }
 
-void Runtime::critical(int n) {
-    std::string caption = "Critical Error";
-    std::string_view text = "Out of memory";
-    if (n == err::kDivisionByZero) {
-        text = errorMessage(n);
-    } else if (n == 257) {
-        caption += " #1";
-    } else if (n >= 502 && n <= 518) {
-        caption += " #" + std::to_string(n - 500);
-    }
+void Runtime::outOfMemory() {
     if (beforeDialog_) beforeDialog_();
-    dialogs_.ok(caption, text);
+    dialogs_.ok(kOutOfMemoryCaption, kOutOfMemoryText);
     stopForGood();
 }
 

@@ -34,13 +34,14 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // RaiseError: the first error of a step wins; a number of 0 or less becomes 5.
+    // Raises error n in the current step: the first error of a step wins; a number of 0 or less
+    // becomes 5.
     void raise(int n);
     // Whether an error is already raised in the current step; services then do nothing.
     bool failed() const { return error_ != 0; }
     int error() const { return error_; }
 
-    // StepBoundary(s): made after every step and when a jump lands on a step. Costs one test
+    // The boundary of step s: made after every step and when a jump lands on a step. Costs one test
     // while nothing is pending; otherwise honours pause and stop, then shows the error dialog.
     void boundary(int s) {
         if (pending_.load(std::memory_order_acquire)) settle(s);
@@ -56,7 +57,7 @@ public:
     // A jump lands on step s (the first step of its target).
     void land(int s) { boundary(s); }
 
-    // ConditionalStep, test part: an error raised while the condition is worked out makes it
+    // The test of a conditional step: an error raised while the condition is worked out makes it
     // count as true (the boundary shows the error first).
     template <class Condition>
     bool test(int s, Condition&& condition) {
@@ -66,13 +67,13 @@ public:
         return holds;
     }
 
-    // ConditionalStep with an assignment: the action is a step of its own with the same number.
+    // A conditional step with an assignment: the action is a step of its own with the same number.
     template <class Condition, class Action>
     void when(int s, Condition&& condition, Action&& action) {
         if (test(s, condition)) step(s, action);
     }
 
-    // CountedLoop "for i = from to to": the final value is worked out once, in double
+    // The counted loop "for i = from to to": the final value is worked out once, in double
     // precision; the current value is double, the counter single. Each pass takes the counter
     // from the current value, ends when the current value is above the final one, and goes on
     // from the single-precision counter plus one. After the loop the counter holds the first
@@ -104,8 +105,10 @@ public:
     // are closed and the process ends with exit code 0.
     [[noreturn]] void stopForGood();
 
-    // CriticalError(n): the box with OK, then the run ends at once, without the end of run.
-    [[noreturn]] void critical(int n);
+    // The critical error of memory that cannot be had, the only one the program meets: the box
+    // "Critical Error #1" with "Out of memory" and OK, then the run ends at once, without the
+    // end of run.
+    [[noreturn]] void outOfMemory();
 
     // Called before any box is shown (reports are flushed there).
     void setBeforeDialog(std::function<void()> hook) { beforeDialog_ = std::move(hook); }

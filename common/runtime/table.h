@@ -12,11 +12,13 @@ namespace topo {
 
 // Table bounds of the computations.
 inline constexpr int kMaxSightings = 20;         ///< sightings per station, round orientation
-inline constexpr int kMaxStations = 300;         ///< stations of a traverse, points of a station
+inline constexpr int kMaxStations = 300;         ///< stations of a traverse
+inline constexpr int kMaxPoints = 300;           ///< points of a radiation or tacheometry station
 inline constexpr int kMaxTacheometryRows = 700;  ///< the larger tables of the tacheometry
 
-// SubscriptCheck: the index value taken to the nearest whole number, ties to even (2.5 gives
-// 2, 3.5 gives 4, -0.5 gives 0); the entry number, or -1 when it lies outside 0..upper.
+// The subscript check of every table access: the index value taken to the nearest whole number,
+// ties to even (2.5 gives 2, 3.5 gives 4, -0.5 gives 0); the entry number, or -1 when it lies
+// outside 0..upper.
 inline int entryOf(double index, int upper) {
     const double whole = std::nearbyint(index);
     if (!(whole >= 0.0 && whole <= upper)) return -1;

@@ -13,7 +13,7 @@ namespace topo {
 // The step numbers and title of one computation's dialogue.
 struct DialogueSteps {
     std::string_view title;  ///< 59 characters, written on row 2
-    int clear;               ///< ClearScreen in the colours the menu left
+    int clear;               ///< clears the screen in the colours the menu left
     int colours;             ///< blue on cyan
     int clearAgain;          ///< the whole screen cyan
     int blankBefore;         ///< row 1 stays blank
@@ -36,8 +36,8 @@ struct DialogueNames {
     std::u32string input, report, coordinates;
 };
 
-// DialogueScreen: runs the numbered steps of the dialogue; no file is opened before every name is
-// typed. Opening errors are raised in their steps and shown by the error dialog there.
+// The dialogue screen: runs the numbered steps of the dialogue; no file is opened before every name
+// is typed. Opening errors are raised in their steps and shown by the error dialog there.
 DialogueNames dialogueScreen(Session& s, const DialogueSteps& dialogue);
 
 // The prompts, each followed by "? " on the screen.

@@ -16,12 +16,11 @@ constexpr double kCurvatureExponent = -8;    // 10^-8 of the curvature and refra
 constexpr double kProjectionExponent = -15;  // 10^-15 of the projection scale coefficient
 constexpr double kCurvatureMantissa = 6.82;
 constexpr double kProjectionMantissa = 4.1018;
-constexpr double kHalfCircleGrads = 200;
 
-// a^b without the negative-base check. The square is the product a * a, the exact square
-// rounded once, as the program's wider carry gives it; the library's pow may land one bit off
-// near a tie, and the compiler replaces pow(a, 2) by a * a only when it optimises, so leaving
-// it to pow would make the last bit depend on the build and the processor.
+// a^b without the negative-base check. The square is the product a * a: the exact square
+// rounded once to double, like every other partial result. The library's pow may land one bit
+// off near a tie, and the compiler replaces pow(a, 2) by a * a only when it optimises, so
+// leaving it to pow would make the last bit depend on the build and the processor.
 double powerOf(double a, double b) {
     return b == kSquare ? a * a : std::pow(a, b);
 }
@@ -65,15 +64,15 @@ double projectionScaleCoefficient() {
 }
 
 double gradsToRadians(double x, double pi) {
-    return (x * pi) / kHalfCircleGrads;
+    return (x * pi) / kHalfCircle;
 }
 
 double radiansToGrads(double x, double pi) {
-    return (x / pi) * kHalfCircleGrads;
+    return (x / pi) * kHalfCircle;
 }
 
 double orientationRadiansToGrads(double x) {
-    return (x * kHalfCircleGrads) / kOrientationPi;
+    return (x * kHalfCircle) / kOrientationPi;
 }
 
 double horizontalDistance(double di, double z) {

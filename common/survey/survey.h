@@ -2,13 +2,14 @@
 // and the elementary operations whose edges raise errors. Which step uses a formula, and the
 // order in which a computation sums its own terms, belong to that computation.
 //
-// Arithmetic: every partial result is carried in IEEE double (SSE2; no x87 extended precision)
-// and every function below is evaluated in the order its comment writes, left to right inside
-// each parenthesis; the build forbids contraction into fused multiply-adds. The last bit of a
-// result can decide a printed digit, so callers keep these orders too.
+// Arithmetic: every partial result is rounded to IEEE double as it is formed, never carried in a
+// wider format (no x87 extended precision), and every function below is evaluated in the order
+// its comment writes, left to right inside each parenthesis; the build forbids contraction into
+// fused multiply-adds. The last bit of a result can decide a printed digit, so callers keep these
+// orders too.
 //
 // Division by zero and invalid operations never trap: they give infinities and NaN that flow
-// on, every comparison with NaN is false, and nothing here raises error 11. Sine, cosine,
+// on, every comparison with NaN is false, and neither raises an error. Sine, cosine,
 // tangent, arctangent, floor and absolute value are the standard library's own (std::sin ...):
 // an infinite or NaN argument gives NaN (atan of an infinity gives +-pi/2) without any error.
 #pragma once
@@ -16,6 +17,11 @@
 #include "common/runtime/runtime.h"
 
 namespace topo {
+
+// The circle in grads, the unit of every angle in the input files and the reports.
+inline constexpr double kFullCircle = 400;  ///< grads in a full circle
+inline constexpr double kHalfCircle = 200;  ///< grads in half a circle, pi radians
+inline constexpr double kRightAngle = 100;  ///< grads in a right angle
 
 // Pi as the program holds it: the double nearest to 3.1415926535, not to pi. Each computation
 // assigns it to a double of its own at its own opening step.

@@ -38,7 +38,7 @@ struct ProgramRun {
 // Runs the program with the keys of keys (read as standard input is: UTF-8, a line end one
 // Enter; byte 0 plus a scan code is a key without a character). The keys are fed without loss,
 // waiting for room in the type-ahead buffer; when they run out and the program waits for a key, the
-// run ends as by the close box. answers: the Yes/No boxes in order (Yes once they run out).
+// run ends as when its terminal closes. answers: the Yes/No boxes in order (Yes once they run out).
 // dateText: the local date text the run reads (nothing: the platform gives no date).
 ProgramRun runProgram(std::string_view keys, std::deque<bool> answers = {},
                       std::optional<std::string> dateText = std::string(kTestDateText));
