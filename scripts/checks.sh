@@ -18,22 +18,27 @@ failure() {
 
 # Configures and builds a folder with warnings as errors and prints the start of its line:
 #     build FOLDER LABEL [CMAKE-ARGUMENT...]
-# On a failure prints the build's output, counts one failure and returns non-zero.
+# On a failure prints what the configuration said, or the build's output but for its progress
+# lines, counts one failure and returns non-zero.
 build() {
     local dir=$1 label=$2 start=$SECONDS
     shift 2
-    local log=$dir/logs/build.log
+    local configure_log=$dir/logs/configure.log log=$dir/logs/build.log
     mkdir -p "$dir/logs"
     printf '%s, %s/: ' "$label" "$dir"
-    if cmake -S . -B "$dir" -G Ninja -DTOPO_WERROR=ON "$@" >"$log" 2>&1 &&
-        cmake --build "$dir" -j "$jobs" >>"$log" 2>&1; then
-        printf 'built in %d s, ' $((SECONDS - start))
-        return 0
+    if ! cmake -S . -B "$dir" -G Ninja -DTOPO_WERROR=ON "$@" >"$configure_log" 2>&1; then
+        echo "the configuration FAILED; its output ($configure_log):"
+        cat "$configure_log"
+        failure "$label: the configuration"
+        return 1
     fi
-    echo "the build FAILED; its output ($log):"
-    cat "$log"
-    failure "$label: the build"
-    return 1
+    if ! cmake --build "$dir" -j "$jobs" >"$log" 2>&1; then
+        echo "the build FAILED; its output ($log):"
+        grep -Ev '^\[[0-9]+/[0-9]+\] ' "$log"
+        failure "$label: the build"
+        return 1
+    fi
+    printf 'built in %d s, ' $((SECONDS - start))
 }
 
 # Runs the tests of a built folder and ends its line with their count:
@@ -108,7 +113,8 @@ fuzz() {
     input=$(sed -n 's/^.*Test unit written to //p' "$log" | tail -n 1)
     if [ -n "$input" ] && [ -f "$input" ]; then
         size=$(stat -c %s "$input")
-        echo "  the input that failed: $input ($size bytes); again: build-fuzz/$target $input"
+        echo "  the input that failed: $input ($size bytes)"
+        echo "  to run it again: build-fuzz/$target $input"
         if ((size <= 256)); then
             od -An -v -tx1 "$input" | sed 's/^/   /'
         fi
