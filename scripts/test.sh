@@ -1,37 +1,19 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, the whole suite again in the Release build and
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time.
-# Warnings are errors in every build here.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/setup.sh
-jobs=$(nproc)
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+# Warnings are errors in every build here. Each suite runs whatever happened to the ones before
+# it and prints one line when it passes; a build that fails counts as one failed test. The last
+# line counts the tests of every suite; the script exits non-zero when any failed.
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 1
+source scripts/checks.sh || exit 1
 
-# Runs ctest in a build folder and adds its counts to the log.
-suite() {
-    ctest --test-dir "$1" --output-on-failure -j "$jobs" | tee -a "$log"
-}
+scripts/setup.sh --tests || failure "setting up the machine (scripts/setup.sh --tests)"
 
-cmake -S . -B build -G Ninja -DTOPO_TESTS=ON -DTOPO_WERROR=ON >/dev/null
-cmake --build build -j "$jobs"
-suite build
+build build "default build" -DTOPO_TESTS=ON && suite build "default build"
+build build-release "Release build" -DCMAKE_BUILD_TYPE=Release && suite build-release "Release build"
+build build-asan "ASan/UBSan build" -DTOPO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug &&
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 suite build-asan "ASan/UBSan build"
+fuzz_all
 
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOPO_WERROR=ON >/dev/null
-cmake --build build-release -j "$jobs"
-suite build-release
-
-cmake -S . -B build-asan -G Ninja -DTOPO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DTOPO_WERROR=ON \
-    >/dev/null
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 suite build-asan
-
-if [ -x scripts/fuzz.sh ]; then
-    scripts/fuzz.sh
-fi
-
-# One closing line for every suite: "N passed, N failed".
-summary=$(awk '/tests failed out of/ { total += $NF; failed += $(NF-5) }
-    END { printf "%d passed, %d failed", total - failed, failed }' "$log")
-echo "tests: $summary"
+summary
