@@ -17,12 +17,19 @@ constexpr auto kPollInterval = std::chrono::milliseconds(10);
 void Runtime::raise(int n) {
     if (error_ != 0) return;
     error_ = n <= 0 ? err::kIllegalFunctionCall : n;
+    anyRaised_ = true;
     pending_.store(true, std::memory_order_release);
 }
 
 void Runtime::requestStop() {
     stop_.store(true, std::memory_order_release);
     pending_.store(true, std::memory_order_release);
+}
+
+void Runtime::interrupt(int signal) {
+    int none = 0;
+    if (!stopRequested()) signal_.compare_exchange_strong(none, signal, std::memory_order_acq_rel);
+    requestStop();
 }
 
 void Runtime::requestPause() {
@@ -52,6 +59,7 @@ void Runtime::settle(int s) {
     if (error_ == 0) return;
     const int n = error_;
     if (beforeDialog_) beforeDialog_();
+    ++errorsShown_;
     if (!dialogs_.yesNo(errorCaption(n), errorText(n, s))) stopForGood();
     error_ = 0;
 }
@@ -68,6 +76,7 @@ std::string Runtime::errorText(int n, int s) {
 }
 
 void Runtime::critical(int n) {
+    anyRaised_ = true;
     std::string caption = "Critical Error";
     std::string_view text = "Out of memory";
     if (n == err::kDivisionByZero) {
