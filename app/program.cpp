@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <chrono>
+#include <cstring>
 #include <new>
 #include <thread>
 
@@ -12,6 +13,9 @@ constexpr auto kEndOfRunPoll = std::chrono::milliseconds(100);  ///< the end of 
 constexpr std::string_view kPressAnyKey = "Press any key to continue";
 // The critical error for memory that cannot be had ("Critical Error #1").
 constexpr int kOutOfMemory = 257;
+constexpr int kSignalStatusBase = 128;  ///< a run ended by signal n exits with 128 + n
+constexpr int kFailureStatus = 1;       ///< a run that raised an error or stopped short
+constexpr int kReportNumber = 2;        ///< file 2 is the report; file 3 the coordinate list
 
 }  // namespace
 
@@ -28,6 +32,7 @@ void endOfRun(Session& s) {
         console.setScrollingRegion(kRows, kRows);
         console.screenWrite("", {.lineEnd = true});
         console.screenWrite(kPressAnyKey);
+        run.reachEnd();
         // Every key typed before the prompt goes, those held back behind a full buffer too.
         console.keys().discardAll();
         for (;;) {
@@ -44,7 +49,19 @@ void endOfRun(Session& s) {
     run.stopForGood();
 }
 
-void runProgramThread(Session& s, const DateSource& date) {
+int RunOutcome::exitStatus() const {
+    if (interruption != 0 && !endReached) return kSignalStatusBase + interruption;
+    if (errorRaised || !lost.empty() || !endReached) return kFailureStatus;
+    return 0;
+}
+
+std::string lostOutputNotice(const LostOutput& lost) {
+    const char* what = lost.number == kReportNumber ? "report" : "coordinate list";
+    return "topografia: " + lost.name + ": " + std::strerror(lost.reason) + "; the " + what +
+           " is incomplete";
+}
+
+RunOutcome runProgramThread(Session& s, const DateSource& date) {
     try {
         try {
             mainMenu(s, date);
@@ -56,6 +73,10 @@ void runProgramThread(Session& s, const DateSource& date) {
         // Every ending arrives here: the files are closed below and the process may end.
     }
     s.files.closeAll();
+    return RunOutcome{.interruption = s.run.interruption(),
+                      .endReached = s.run.endReached(),
+                      .errorRaised = s.run.anyRaised(),
+                      .lost = s.files.unshownLosses()};
 }
 
 }  // namespace topo

@@ -172,7 +172,7 @@ TEST(TerminalTest, ErrorDialogIsABoxOverTheScreen) {
             p.send("\t");  // the focus moves to No
             p.send("\r");
         }
-        EXPECT_EQ(p.waitExit(), 0);
+        EXPECT_EQ(p.waitExit(), 1) << "an error was raised";
         EXPECT_EQ(std::filesystem::exists(out), yes);
         EXPECT_EQ(p.output().find(kPressAnyKey) != std::string::npos, yes);
         expectGivenBack(p);
@@ -229,7 +229,7 @@ TEST(TerminalTest, AltEnterGivesNoKey) {
     })) << p.screen().row(4);
     EXPECT_EQ(p.screen().row(5), "") << "the name is still being typed";
     p.send(std::string(1, kCtrlC));
-    EXPECT_EQ(p.waitExit(), 0);
+    EXPECT_EQ(p.waitExit(), 130);
     expectGivenBack(p);
 }
 
@@ -247,7 +247,7 @@ TEST(TerminalTest, CtrlCAndStopSignalsWhileANameIsTypedEndAtOnce) {
         } else {
             p.signal(ending);
         }
-        EXPECT_EQ(p.waitExit(), 0) << ending;
+        EXPECT_EQ(p.waitExit(), 128 + (ending == 0 ? SIGINT : ending)) << ending;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
         EXPECT_EQ(p.output().find(kPressAnyKey), std::string::npos);
         expectGivenBack(p);
@@ -459,7 +459,7 @@ TEST(TerminalTest, CtrlCActsAtOnceWhile200PastedKeysWait) {
     EXPECT_TRUE(shows(p.screen(), "Input past end of file"));
     const auto start = std::chrono::steady_clock::now();
     p.send(std::string(1, kCtrlC));
-    EXPECT_EQ(p.waitExit(), 0);
+    EXPECT_EQ(p.waitExit(), 130);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_EQ(p.output().find(kPressAnyKey), std::string::npos);
     expectGivenBack(p);
@@ -483,6 +483,15 @@ TEST(TerminalTest, KeysTypedDuringAComputationAreThrownAwayAtTheEndOfRun) {
     EXPECT_EQ(p.waitExit(), 0);
     expectGivenBack(p);
     EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+TEST(TerminalTest, CtrlCAtTheMenuEndsWith130) {
+    PtyProcess p(kProgram);
+    ASSERT_TRUE(p.waitFor(showsMenu));
+    p.send(std::string(1, kCtrlC));
+    EXPECT_EQ(p.waitExit(), 130);
+    EXPECT_EQ(p.output().find(kPressAnyKey), std::string::npos);
+    expectGivenBack(p);
 }
 
 }  // namespace

@@ -379,7 +379,8 @@ struct Terminal::Impl {
         if (p.kind == Press::kNone) return;
         Runtime* const run = this->run.load();
         if (p.kind == Press::kStop) {
-            run->requestStop();
+            // An interruption from the keyboard, as SIGINT would be.
+            run->interrupt(SIGINT);
             boxChanged.notify_all();
             return;
         }
@@ -573,9 +574,9 @@ void Terminal::run(Runtime& run, Console& console, const std::atomic<bool>& prog
             const int ready = ::poll(&p, 1, im.utf8.incomplete() ? kCharacterDelayMs : kFrameMs);
             im.readInput(console);
             if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-                // The terminal went away: as the window's close box.
+                // The terminal went away: as the window's close box, or SIGHUP.
                 inputGone = true;
-                run.requestStop();
+                run.interrupt(SIGHUP);
             }
         }
         bool boxMoved = false;
