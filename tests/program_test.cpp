@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -353,6 +354,19 @@ TEST(RunOutcomeTest, ASignalCountsOnlyBeforeTheEndOfRunPrompt) {
         EXPECT_EQ(outcome.interruption, SIGTERM) << c.text;
         EXPECT_EQ(outcome.exitStatus(), c.status) << c.text;
     }
+}
+
+TEST(RunOutcomeTest, ALostOutputIsNamedWithTheSystemsReason) {
+    const struct {
+        LostOutput lost;
+        const char* line;
+    } cases[] = {
+        {{2, "/dev/full", ENOSPC},
+         "topografia: /dev/full: No space left on device; the report is incomplete"},
+        {{3, "coordenadas.txt", EIO},
+         "topografia: coordenadas.txt: Input/output error; the coordinate list is incomplete"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lostOutputNotice(c.lost), c.line);
 }
 
 TEST(RunOutcomeTest, ACriticalErrorEndsWithStatusOne) {
