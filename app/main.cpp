@@ -1,6 +1,7 @@
 // Start-up: the program's own folder as the current folder, the platform (the terminal, or
 // standard input and error when standard input is not a terminal), the program thread; every
-// ending comes back here, gives the terminal back and exits with code 0.
+// ending comes back here, gives the terminal back, names on standard error every report cut
+// short that no box has named, and exits with the status that the run's outcome gives.
 #include <unistd.h>
 
 #include <atomic>
@@ -14,13 +15,15 @@
 
 namespace {
 
-// The stop signals reach the runtime through these; both are lock-free.
+// The stop signals reach the runtime through these; both are lock-free. A signal that comes
+// before the runtime exists is kept for it.
 std::atomic<topo::Runtime*> gRun{nullptr};
-std::atomic<bool> gStopSignalled{false};
+std::atomic<int> gEarlySignal{0};
 
-extern "C" void onStopSignal(int) {
-    gStopSignalled.store(true);
-    if (topo::Runtime* run = gRun.load()) run->requestStop();
+extern "C" void onStopSignal(int s) {
+    int none = 0;
+    gEarlySignal.compare_exchange_strong(none, s);
+    if (topo::Runtime* run = gRun.load()) run->interrupt(s);
 }
 
 // SIGINT and SIGTERM, and SIGHUP (the terminal closed) make the stop request.
@@ -57,12 +60,13 @@ int main() {
     Session session{run, console, files, {}};
     run.setBeforeDialog([&] { files.flushAll(); });
     gRun.store(&run);
-    if (gStopSignalled.load()) run.requestStop();
+    if (const int early = gEarlySignal.load()) run.interrupt(early);
 
     std::atomic<bool> programDone{false};
     if (!onTerminal) headless.start(run, keys, STDIN_FILENO);
+    RunOutcome outcome;
     std::thread program([&] {
-        runProgramThread(session);
+        outcome = runProgramThread(session);
         programDone.store(true, std::memory_order_release);
     });
     if (onTerminal) terminal.serve(run, console, programDone);
@@ -70,5 +74,8 @@ int main() {
     terminal.close();
     headless.stop();
     gRun.store(nullptr);
-    return 0;
+    // After the terminal is given back, so that the lines stay on its main screen.
+    for (const LostOutput& lost : outcome.lost) std::cerr << lostOutputNotice(lost) << '\n';
+    std::cerr.flush();
+    return outcome.exitStatus();
 }

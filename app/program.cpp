@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <chrono>
+#include <cstring>
 #include <new>
 #include <thread>
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr auto kEndOfRunPoll = std::chrono::milliseconds(100);  ///< the end of run's key look
 constexpr std::string_view kPressAnyKey = "Press any key to continue";
+constexpr int kSignalStatusBase = 128;  ///< a run ended by signal n exits with 128 + n
+constexpr int kFailureStatus = 1;       ///< a run that raised an error or stopped short
 
 }  // namespace
 
@@ -26,6 +29,7 @@ void endOfRun(Session& s) {
         console.setScrollingRegion(kRows, kRows);
         console.screenWrite("", {.lineEnd = true});
         console.screenWrite(kPressAnyKey);
+        run.reachEnd();
         // Every key typed before the prompt goes, those held back behind a full buffer too.
         console.keys().discardAll();
         for (;;) {
@@ -42,7 +46,19 @@ void endOfRun(Session& s) {
     run.stopForGood();
 }
 
-void runProgramThread(Session& s, const DateSource& date) {
+int RunOutcome::exitStatus() const {
+    if (interruption != 0 && !endReached) return kSignalStatusBase + interruption;
+    if (errorRaised || !lost.empty() || !endReached) return kFailureStatus;
+    return 0;
+}
+
+std::string lostOutputNotice(const LostOutput& lost) {
+    const char* what = lost.number == file::kReport ? "report" : "coordinate list";
+    return "topografia: " + lost.name + ": " + std::strerror(lost.reason) + "; the " + what +
+           " is incomplete";
+}
+
+RunOutcome runProgramThread(Session& s, const DateSource& date) {
     try {
         try {
             mainMenu(s, date);
@@ -54,6 +70,10 @@ void runProgramThread(Session& s, const DateSource& date) {
         // Every ending arrives here: the files are closed below and the process may end.
     }
     s.files.closeAll();
+    return RunOutcome{.interruption = s.run.interruption(),
+                      .endReached = s.run.endReached(),
+                      .errorRaised = s.run.anyRaised(),
+                      .lost = s.files.unshownLosses()};
 }
 
 }  // namespace topo

@@ -6,10 +6,30 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "common/files/files.h"
 #include "common/session/session.h"
 
 namespace topo {
+
+// How a run ended, for the process's exit status and its last words on standard error.
+struct RunOutcome {
+    int interruption = 0;      ///< the stop signal (SIGINT for Ctrl+C) that ended the run
+    bool endReached = false;   ///< the end of run showed its prompt
+    bool errorRaised = false;  ///< an error dialog, a critical error, a failing write or close
+    std::vector<LostOutput> lost{};  ///< reports and lists cut short that no dialog has named
+
+    // 128 + the signal for a run interrupted before its end-of-run prompt. Otherwise 1 once an
+    // error was raised or an output lost, and for a run that stopped short of its prompt
+    // without a signal (only No, a critical error or scripted keys that ran out do that);
+    // 0 for a run that reached its prompt without an error.
+    int exitStatus() const;
+};
+
+// The line that names a lost output on standard error, for example
+// "topografia: /dev/full: No space left on device; the report is incomplete".
+std::string lostOutputNotice(const LostOutput& lost);
 
 // The local date text: two-digit month, "-", two-digit day, "-", four-digit year; nothing when
 // the platform gives no local date.
@@ -25,7 +45,7 @@ void mainMenu(Session& s, const DateSource& date);
 
 // The whole run on the calling thread: menu, computation, end of run. Returns once the run has
 // stopped for good (every ending: the end of run, No, the stop request, a critical error),
-// with every file closed.
-void runProgramThread(Session& s, const DateSource& date = localDateText);
+// with every file closed, and tells how it ended.
+RunOutcome runProgramThread(Session& s, const DateSource& date = localDateText);
 
 }  // namespace topo

@@ -1,10 +1,17 @@
 #include "common/files/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
+#include "common/files/report_writer.h"
 #include "common/runtime/errors.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -214,6 +221,114 @@ TEST_F(FilesTest, AWriteFailureMetWhileFlushingIsReportedNotLost) {
     // Flushed by the closing: the closing step raises it.
     EXPECT_EQ(errorOf([&] { files.closeAll(); }), err::kPathFileAccess);
     EXPECT_FALSE(files.isOpen(2));
+}
+
+// A report whose old contents cannot be emptied is not written over them: the opening fails
+// and the old file stays whole. A sealed memory file refuses to shrink, even to root.
+TEST_F(FilesTest, AReportThatCannotBeEmptiedIsRefused) {
+    const int fd = memfd_create("old-report", MFD_ALLOW_SEALING);
+    ASSERT_GE(fd, 0);
+    const std::string old = "an old report, longer than any new one\r\n";
+    ASSERT_EQ(write(fd, old.data(), old.size()), static_cast<ssize_t>(old.size()));
+    ASSERT_EQ(fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+    const std::string name = "/proc/self/fd/" + std::to_string(fd);
+    EXPECT_EQ(errorOf([&] { files.openForOutput(name, 2); }), err::kPermissionDenied);
+    EXPECT_FALSE(files.isOpen(2));
+    EXPECT_EQ(readAll(name), old);
+    close(fd);
+}
+
+// Which failures of a report no error dialog has shown, and are so left for the end of the run
+// to name. /dev/full takes bytes into the report's buffer and refuses them when they go out.
+TEST(FileLossTest, AFailureNoDialogHasShownIsKeptForTheEnd) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    TempDir dir;
+    // A second device that refuses every write, so that two reports can fail at once.
+    const std::string secondFull = dir / "full";
+    const bool twoDevices = mknod(secondFull.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+    const std::string big(kFileBufferSize, 'x');  // goes out at once, and fails there
+
+    struct Bench {
+        Bench() {
+            run.setBeforeDialog([this] { files.flushAll(); });
+        }
+        ScriptedDialogs dialogs;
+        Runtime run{dialogs};
+        Files files{run};
+        ReportWriter w{run, files};
+    };
+    const struct {
+        const char* why;
+        std::function<void(Bench&)> run;
+        std::vector<int> lost;  ///< the numbers of the files left unshown
+    } cases[] = {
+        {"kept before a dialog, then raised by the closing step and shown",
+         [](Bench& b) {
+             b.w.line(2, "line");
+             b.run.step(1, [&] { b.run.raise(err::kInputPastEnd); });
+             b.run.step(2, [&] { b.files.closeAll(); });
+             EXPECT_EQ(b.dialogs.errors(), (std::vector<std::string>{"62@1", "75@2"}));
+         },
+         {}},
+        {"kept before a dialog whose No stops the run: closed when no dialog can follow",
+         [](Bench& b) {
+             b.w.line(2, "line");
+             b.dialogs.answers = {false};
+             EXPECT_THROW(b.run.step(1, [&] { b.run.raise(err::kInputPastEnd); }), RunStopped);
+             b.files.closeAll();
+         },
+         {2}},
+        {"raised by the writer and shown; nothing fails after it",
+         [&](Bench& b) {
+             b.run.step(1, [&] { b.w.line(2, big); });
+             b.run.step(2, [&] { b.files.closeAll(); });
+         },
+         {}},
+        {"raised by the writer, but the run stops before the step's dialog",
+         [&](Bench& b) {
+             EXPECT_THROW(b.run.step(1,
+                                     [&] {
+                                         b.w.line(2, big);
+                                         b.run.requestStop();
+                                     }),
+                          RunStopped);
+             b.files.closeAll();
+         },
+         {2}},
+        {"shown, then written again and lost as the run stops",
+         [&](Bench& b) {
+             b.run.step(1, [&] { b.w.line(2, big); });
+             b.run.step(2, [&] { b.w.line(2, "more"); });
+             b.files.closeAll();
+         },
+         {2}},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        b.files.openForOutput("/dev/full", 2);
+        c.run(b);
+        std::vector<int> lost;
+        for (const LostOutput& l : b.files.unshownLosses()) {
+            lost.push_back(l.number);
+            EXPECT_EQ(l.name, "/dev/full") << c.why;
+            EXPECT_EQ(l.reason, ENOSPC) << c.why;
+        }
+        EXPECT_EQ(lost, c.lost) << c.why;
+    }
+
+    if (!twoDevices) GTEST_SKIP() << "no device node can be made here";
+    // Two reports fail as they close: the step raises the first, and keeps the second.
+    Bench b;
+    b.files.openForOutput("/dev/full", 2);
+    b.files.openForOutput(secondFull, 3);
+    b.w.line(2, "report");
+    b.w.line(3, "list");
+    b.run.step(1, [&] { b.files.closeAll(); });
+    EXPECT_EQ(b.dialogs.errors(), (std::vector<std::string>{"75@1"}));
+    const std::vector<LostOutput> lost = b.files.unshownLosses();
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].number, 3);
+    EXPECT_EQ(lost[0].name, secondFull);
 }
 
 TEST_F(FilesTest, ServicesDoNothingWhileAnErrorIsRaised) {

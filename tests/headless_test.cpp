@@ -1,9 +1,14 @@
 // The real program with standard input that is not a terminal: keys from the input, boxes on
-// standard error, every ending with exit code 0.
+// standard error, and the exit status of every ending.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "support/child_process.h"
 #include "support/computation_run.h"
@@ -26,11 +31,20 @@ constexpr const char* kProgram = TOPO_PROGRAM;
 constexpr const char* kMissingFileBox =
     "Unhandled Error #53\nLine: 85 (in main module)\nFile not found\nContinue?\n";
 
-TEST(HeadlessTest, KeyZeroAndIgnoredKeysEndWithExitCodeZero) {
-    for (const char* input : {"0", "9x0", "0\n\n\n", ""}) {
+TEST(HeadlessTest, KeyZeroAndIgnoredKeysEndTheRun) {
+    const struct {
+        const char* input;
+        int code;
+    } cases[] = {
+        {"0", 0},
+        {"9x0", 0},
+        {"0\n\n\n", 0},
+        {"", 1},  // the input ends before the run reaches its end
+    };
+    for (const auto& [input, code] : cases) {
         const ChildExit r = runChild(kProgram, input);
         EXPECT_TRUE(r.exited) << input;
-        EXPECT_EQ(r.code, 0) << input;
+        EXPECT_EQ(r.code, code) << input;
         EXPECT_EQ(r.err, "") << input;
     }
 }
@@ -39,7 +53,7 @@ TEST(HeadlessTest, InputEndingInsideAFileNameOpensAndCreatesNothing) {
     TempDir dir;
     const std::string in = dir.write("in.txt", "x");
     const ChildExit r = runChild(kProgram, "2" + in + "\n" + dir / "out.txt");
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
 }
@@ -59,7 +73,7 @@ TEST(HeadlessTest, ErrorDialogGoesToStandardErrorAndTakesItsAnswerFromTheInput) 
     for (const auto& c : cases) {
         std::filesystem::remove(dir / "out.txt");
         const ChildExit r = runChild(kProgram, keys + c.answer);
-        EXPECT_EQ(r.code, 0) << c.answer;
+        EXPECT_EQ(r.code, 1) << c.answer;
         // After Yes the next box (the first read of the missing file) meets the end of the
         // input, which ends the run as the close box does.
         EXPECT_EQ(r.err.substr(0, std::strlen(kMissingFileBox)), kMissingFileBox) << c.answer;
@@ -75,7 +89,7 @@ TEST(HeadlessTest, RelativeNamesResolveInTheProgramsFolder) {
     TempDir dir;
     const std::string in = dir.write("in.txt", "");
     const ChildExit r = runChild(kProgram, "4" + in + "\n" + name + "\n");
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 1) << "the empty input file raises an error";
     EXPECT_TRUE(std::filesystem::exists(folder / name));
     std::filesystem::remove(folder / name);
 }
@@ -87,10 +101,99 @@ TEST(HeadlessTest, StopSignalsWhileANameIsTypedEndAtOnce) {
         const ChildExit r = runChild(
             kProgram, "2" + in, {.signal = signal, .signalAfter = std::chrono::milliseconds(300)});
         EXPECT_TRUE(r.exited) << signal;
-        EXPECT_EQ(r.code, 0) << signal;
+        EXPECT_EQ(r.code, 128 + signal) << signal;
         EXPECT_LT(r.took, std::chrono::milliseconds(3000)) << signal;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// Every ending of a scripted run and its exit status: 0 once the run reaches its end-of-run
+// prompt without an error, 1 for a run that raised an error or whose keys ran out before that
+// prompt. A report that could not be written and that no box has named is named on standard
+// error at the end.
+TEST(HeadlessTest, EveryEndingHasItsExitStatus) {
+    TempDir dir;
+    const std::string good = dir.write("good.txt", fixture("radiation/two-stations.txt"));
+    // A station of one point that the file does not hold: error 62 at the point's reading.
+    const std::string cut = dir.write("cut.txt", "CORTADO,2\r\nE1,100,200,10,0,1.5,1\r\n");
+    const std::string missing = dir / "missing.txt";
+    const std::string out = dir / "out.txt";
+    const std::string yesToAll(40, 'Y');  // more than the boxes; the rest go at the prompt
+    const struct {
+        const char* why;
+        std::string keys;
+        int code;
+        bool reportEnds;  ///< the report holds its signature block
+        std::string lastLine;
+    } cases[] = {
+        {"a clean run, a key at its prompt", "4" + good + "\n" + out + "\n\n", 0, true, ""},
+        {"a clean run whose input ends at its prompt", "4" + good + "\n" + out + "\n", 0, true, ""},
+        {"key 0", "0", 0, false, ""},
+        {"the input ends before the report's name is given", "4" + good + "\n" + out, 1, false, ""},
+        {"an input cut short, Yes to every box", "4" + cut + "\n" + out + "\n" + yesToAll, 1, true,
+         "Continue?\n"},
+        {"an input cut short, No", "4" + cut + "\n" + out + "\nN", 1, false, "Continue?\n"},
+        {"a missing input, No", "4" + missing + "\n" + out + "\nN", 1, false, "Continue?\n"},
+        {"a report to /dev/full, Yes", "4" + good + "\n/dev/full\n" + yesToAll, 1, false,
+         "Continue?\n"},
+        {"an input cut short, a report to /dev/full, No", "4" + cut + "\n/dev/full\nN", 1, false,
+         "Continue?\ntopografia: /dev/full: No space left on device; the report is incomplete\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(out);
+        const ChildExit r = runChild(kProgram, c.keys);
+        EXPECT_TRUE(r.exited) << c.why;
+        EXPECT_EQ(r.code, c.code) << c.why;
+        EXPECT_TRUE(r.err.ends_with(c.lastLine)) << c.why << "\n" << r.err;
+        if (c.lastLine.find("topografia:") == std::string::npos) {
+            EXPECT_EQ(r.err.find("topografia:"), std::string::npos) << c.why << "\n" << r.err;
+        }
+        EXPECT_EQ(readAll(out).find("TAVO:") != std::string::npos, c.reportEnds) << c.why;
+    }
+}
+
+// Gives a computation, which has opened the named pipe as its input file, key 6 stations of
+// one point each, one after another, until the program goes away.
+void feedStationsForever(const std::string& pipe) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int fd = -1;
+    // Without a reader yet, opening for writing fails at once; the program opens it soon.
+    while ((fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+        if (errno != ENXIO || std::chrono::steady_clock::now() > end) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    fcntl(fd, F_SETFL, 0);
+    const std::string head = "Z,D,E\r\nSEM FIM,1000000\r\n";
+    std::string stations;
+    for (int i = 0; i < 100; ++i) stations += "E1,100,200,10,0,1.5,1\r\nP1,50,100,1.5,0.5\r\n";
+    bool open = write(fd, head.data(), head.size()) > 0;
+    while (open) open = write(fd, stations.data(), stations.size()) > 0;
+    close(fd);
+}
+
+// A stop signal during a long computation: the run ends after the step in progress with 143,
+// and the report keeps what the steps before it wrote.
+TEST(HeadlessTest, SigtermDuringALongRunEndsItWith143) {
+    std::signal(SIGPIPE, SIG_IGN);  // the feeder meets the program's end as a failed write
+    TempDir dir;
+    const std::string pipe = dir / "in.pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string out = dir / "out.txt";
+    std::thread feeder([&] { feedStationsForever(pipe); });
+    const ChildExit r =
+        runChild(kProgram, "6" + pipe + "\n" + out + "\n",
+                 {.signal = SIGTERM,
+                  .signalAfter = std::chrono::milliseconds(0),
+                  // Once the first buffer of the report has gone out: well into the run.
+                  .signalWhen = [&] {
+                      std::error_code none;
+                      return std::filesystem::file_size(out, none) > 0 && !none;
+                  }});
+    feeder.join();
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.code, 143);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(readAll(out).starts_with("                         Topografia \r\n"));
 }
 
 // Standard input is read as UTF-8: names in Portuguese open and create exactly those names;

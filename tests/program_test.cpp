@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <new>
 #include <thread>
@@ -324,6 +326,56 @@ TEST(EndOfRunTest, OutOfMemoryShowsTheCriticalBoxAndEndsWithoutTheEndOfRun) {
     EXPECT_EQ(b.dialogs.shown[0].caption, "Critical Error #1");
     EXPECT_EQ(b.dialogs.shown[0].text, "Out of memory");
     EXPECT_NE(b.console.snapshot().text(25).substr(0, 5), "Press");
+}
+
+// How a run ends decides its exit status: a stop signal counts while the run is under way; at
+// the end-of-run prompt the run's work is done, and it ends as a finished run.
+TEST(RunOutcomeTest, ASignalCountsOnlyBeforeTheEndOfRunPrompt) {
+    const struct {
+        std::optional<Key> key;
+        int row;  ///< the signal comes once this row shows this text
+        const char* text;
+        int status;
+    } cases[] = {
+        {std::nullopt, 24, " CONSULTE      PROG.TXT", 143},  // waiting at the menu
+        {Key{'0', 0}, 25, "Press any key to continue", 0},
+    };
+    for (const auto& c : cases) {
+        SessionBench b;
+        if (c.key) b.keys.put(*c.key);
+        RunOutcome outcome;
+        std::thread program([&] { outcome = runProgramThread(b.session); });
+        for (int wait = 0; wait < 500; ++wait) {
+            if (b.console.snapshot().text(c.row).starts_with(c.text)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        b.run.interrupt(SIGTERM);
+        program.join();
+        EXPECT_EQ(outcome.interruption, SIGTERM) << c.text;
+        EXPECT_EQ(outcome.exitStatus(), c.status) << c.text;
+    }
+}
+
+TEST(RunOutcomeTest, ALostOutputIsNamedWithTheSystemsReason) {
+    const struct {
+        LostOutput lost;
+        const char* line;
+    } cases[] = {
+        {{2, "/dev/full", ENOSPC},
+         "topografia: /dev/full: No space left on device; the report is incomplete"},
+        {{3, "coordenadas.txt", EIO},
+         "topografia: coordenadas.txt: Input/output error; the coordinate list is incomplete"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lostOutputNotice(c.lost), c.line);
+}
+
+TEST(RunOutcomeTest, ACriticalErrorEndsWithStatusOne) {
+    SessionBench b;
+    const RunOutcome outcome =
+        runProgramThread(b.session, []() -> std::optional<std::string> { throw std::bad_alloc(); });
+    EXPECT_TRUE(outcome.errorRaised);
+    EXPECT_FALSE(outcome.endReached);
+    EXPECT_EQ(outcome.exitStatus(), 1);
 }
 
 }  // namespace

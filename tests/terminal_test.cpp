@@ -172,7 +172,7 @@ TEST(TerminalTest, ErrorDialogIsABoxOverTheScreen) {
             p.send("\t");  // the focus moves to No
             p.send("\r");
         }
-        EXPECT_EQ(p.waitExit(), 0);
+        EXPECT_EQ(p.waitExit(), 1) << "an error was raised";
         EXPECT_EQ(std::filesystem::exists(out), yes);
         EXPECT_EQ(p.output().find(kPressAnyKey) != std::string::npos, yes);
         expectGivenBack(p);
@@ -229,7 +229,7 @@ TEST(TerminalTest, AltEnterGivesNoKey) {
     })) << p.screen().row(4);
     EXPECT_EQ(p.screen().row(5), "") << "the name is still being typed";
     p.send(std::string(1, kCtrlC));
-    EXPECT_EQ(p.waitExit(), 0);
+    EXPECT_EQ(p.waitExit(), 130);
     expectGivenBack(p);
 }
 
@@ -247,7 +247,7 @@ TEST(TerminalTest, CtrlCAndStopSignalsWhileANameIsTypedEndAtOnce) {
         } else {
             p.signal(ending);
         }
-        EXPECT_EQ(p.waitExit(), 0) << ending;
+        EXPECT_EQ(p.waitExit(), 128 + (ending == 0 ? SIGINT : ending)) << ending;
         EXPECT_EQ(p.output().find(kPressAnyKey), std::string::npos);
         expectGivenBack(p);
     }
@@ -459,7 +459,7 @@ TEST(TerminalTest, CtrlCActsAtOnceWhile200PastedKeysWait) {
     // Ctrl+C behind the 185 keys that wait closes the box and ends the run by itself: the box
     // takes none of those keys, so one queued behind them would never be seen.
     p.send(std::string(1, kCtrlC));
-    EXPECT_EQ(p.waitExit(), 0);
+    EXPECT_EQ(p.waitExit(), 130);
     EXPECT_EQ(p.output().find(kPressAnyKey), std::string::npos);
     expectGivenBack(p);
 }
@@ -482,6 +482,67 @@ TEST(TerminalTest, KeysTypedDuringAComputationAreThrownAwayAtTheEndOfRun) {
     EXPECT_EQ(p.waitExit(), 0);
     expectGivenBack(p);
     EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+TEST(TerminalTest, CtrlCAtTheMenuEndsWith130) {
+    PtyProcess p(kProgram);
+    ASSERT_TRUE(p.waitFor(showsMenu));
+    p.send(std::string(1, kCtrlC));
+    EXPECT_EQ(p.waitExit(), 130);
+    EXPECT_EQ(p.output().find(kPressAnyKey), std::string::npos);
+    expectGivenBack(p);
+}
+
+constexpr const char* kMenuTop =
+    "          *************************************************************";
+constexpr const char* kTooSmall = "A JANELA DEVE TER PELO MENOS 80 COLUNAS POR 25 LINHAS";
+
+// A terminal smaller than 80x25 says so on its last visible row, cut to its width; made large
+// enough, it shows the whole screen again. A box drawn meanwhile is seen and answered.
+TEST(TerminalTest, ASmallTerminalAsksForEightyByTwentyFive) {
+    const struct {
+        int rows, columns;
+        std::string notice;
+    } sizes[] = {
+        {20, 60, kTooSmall},
+        {30, 40,
+         "A JANELA DEVE TER PELO MENOS 80 COLUNAS"},  // narrow only: the notice below row 25
+    };
+    for (const auto& size : sizes) {
+        PtyProcess p(kProgram, PtyOptions{.rows = size.rows, .columns = size.columns});
+        const std::string menuTop = std::string(kMenuTop).substr(0, size.columns);
+        ASSERT_TRUE(p.waitFor([&](const VtScreen& s) {
+            return s.row(size.rows) == size.notice && s.row(4) == menuTop;
+        })) << size.rows
+            << "x" << size.columns << ": " << p.screen().row(size.rows);
+        p.resize(25, 80);
+        ASSERT_TRUE(p.waitFor(showsMenu)) << p.output();
+        for (int r = 1; r <= 25; ++r)
+            EXPECT_EQ(p.screen().row(r).find("JANELA"), std::string::npos);
+        p.send(std::string(1, kCtrlC));
+        EXPECT_EQ(p.waitExit(), 130);
+        expectGivenBack(p);
+    }
+
+    TempDir dir;
+    PtyProcess p(kProgram, PtyOptions{.rows = 20, .columns = 60});
+    ASSERT_TRUE(p.waitFor([](const VtScreen& s) { return s.row(20) == kTooSmall; }));
+    choose(p, '1');
+    p.send(dir / "missing.txt" + "\r" + dir / "out.txt" + "\r");
+    // The box stands whole above the notice.
+    const auto boxRow = [](const VtScreen& s, const std::string& text) {
+        for (int r = 1; r < 20; ++r) {
+            if (s.row(r).find(text) != std::string::npos) return r;
+        }
+        return 0;
+    };
+    ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return boxRow(s, "[ No ]") != 0; }))
+        << p.output();
+    EXPECT_LT(boxRow(p.screen(), "Unhandled Error #53"), boxRow(p.screen(), "[ No ]"));
+    EXPECT_EQ(p.screen().row(20), kTooSmall);
+    p.send("n");
+    EXPECT_EQ(p.waitExit(), 1);
+    expectGivenBack(p);
 }
 
 }  // namespace

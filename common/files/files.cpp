@@ -100,7 +100,8 @@ int InputFile::refill() {
     }
 }
 
-OutputFile::OutputFile(int fd) : fd_(fd), buffer_(std::make_unique<char[]>(kFileBufferSize)) {
+OutputFile::OutputFile(int fd, const Runtime& run)
+    : fd_(fd), run_(run), buffer_(std::make_unique<char[]>(kFileBufferSize)) {
     struct stat st {};
     if (fstat(fd_, &st) == 0) {
         device_ = st.st_dev;
@@ -109,19 +110,37 @@ OutputFile::OutputFile(int fd) : fd_(fd), buffer_(std::make_unique<char[]>(kFile
 }
 
 OutputFile::~OutputFile() {
+    if (fd_ < 0) return;
     flush();
-    close(fd_);
+    ::close(fd_);
 }
 
 int OutputFile::appendSlowly(std::string_view bytes) {
-    if (const int e = takeDeferred()) return e;
-    if (used_ + bytes.size() > kFileBufferSize) {
-        if (const int e = flush()) return e;
+    int error = takeDeferred();
+    if (error == 0 && used_ + bytes.size() > kFileBufferSize) error = flush();
+    if (error == 0 && bytes.size() >= kFileBufferSize) {
+        error = send(bytes);
+    } else if (error == 0) {
+        std::copy(bytes.begin(), bytes.end(), buffer_.get() + used_);
+        used_ += bytes.size();
     }
-    if (bytes.size() >= kFileBufferSize) return send(bytes);
-    std::copy(bytes.begin(), bytes.end(), buffer_.get() + used_);
-    used_ += bytes.size();
-    return 0;
+    // The writer raises the error at once.
+    if (error != 0) raised();
+    return error;
+}
+
+int OutputFile::close() {
+    int error = takeDeferred();
+    const int last = flush();
+    if (error == 0) error = last;
+    // A closing cut short by a signal has still released the file; its data went out with
+    // the writes, so only a real failure counts.
+    if (::close(fd_) != 0 && errno != EINTR) {
+        const int closing = lose(errno);
+        if (error == 0) error = closing;
+    }
+    fd_ = -1;
+    return error;
 }
 
 int OutputFile::flush() {
@@ -139,10 +158,16 @@ int OutputFile::send(std::string_view bytes) {
         } else if (put < 0 && errno == EINTR) {
             continue;
         } else {
-            return put < 0 ? transferError(errno) : err::kPathFileAccess;
+            // A write that takes nothing and gives no reason is an input/output failure.
+            return lose(put < 0 ? errno : EIO);
         }
     }
     return 0;
+}
+
+int OutputFile::lose(int reason) {
+    loss_ = WriteLoss{reason, WriteLoss::kNotRaised};
+    return transferError(reason);
 }
 
 bool Files::claim(int n) {
@@ -198,33 +223,43 @@ void Files::openForOutput(std::string_view given, int n) {
         run_.raise(openError(name, errno));
         return;
     }
+    const auto refuse = [&](int error) {
+        ::close(fd);
+        run_.raise(error);
+    };
     struct stat st {};
-    if (fstat(fd, &st) == 0 && alreadyOpen(st.st_dev, st.st_ino)) {
-        close(fd);
-        run_.raise(err::kFileAlreadyOpen);
-        return;
-    }
-    if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
-        const int reason = errno;
-        close(fd);
-        run_.raise(transferError(reason));
-        return;
-    }
-    slots_[n].out = std::make_unique<OutputFile>(fd);
+    if (fstat(fd, &st) != 0) return refuse(transferError(errno));
+    if (alreadyOpen(st.st_dev, st.st_ino)) return refuse(err::kFileAlreadyOpen);
+    // A terminal, a device such as /dev/null, a pipe or a socket holds nothing to outlast the
+    // report; anything else is emptied, or the opening fails, so that no tail of an old file
+    // is ever left behind the report (a block device cannot be emptied, and is refused).
+    const bool stream = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+    if (!stream && ftruncate(fd, 0) != 0) return refuse(transferError(errno));
+    slots_[n].out = std::make_unique<OutputFile>(fd, run_);
+    slots_[n].outName = name;
 }
 
 void Files::closeAll() {
-    int failure = 0;
-    for (Slot& s : slots_) {
+    for (int n = 1; n <= kFileNumbers; ++n) {
+        Slot& s = slots_[n];
         s.in.reset();
-        if (s.out) {
-            const int late = s.out->takeDeferred();
-            const int last = s.out->flush();
-            if (failure == 0) failure = late != 0 ? late : last;
+        if (!s.out) continue;
+        if (const int error = s.out->close(); error != 0 && !run_.failed()) {
+            run_.raise(error);
+            s.out->raised();
         }
+        if (s.out->loss().reason != 0) closed_.push_back({n, std::move(s.outName), s.out->loss()});
         s.out.reset();
+        s.outName.clear();
     }
-    if (failure != 0) run_.raise(failure);
+}
+
+std::vector<LostOutput> Files::unshownLosses() const {
+    std::vector<LostOutput> lost;
+    for (const Closed& c : closed_) {
+        if (!c.loss.shown(run_)) lost.push_back({c.number, c.name, c.loss.reason});
+    }
+    return lost;
 }
 
 void Files::flushAll() {

@@ -79,11 +79,34 @@ private:
     ino_t inode_ = 0;
 };
 
+// The last failure of an output file, which may have cost it some of its bytes: the system's
+// reason, and when its error was raised, so that it is known whether an error dialog showed it.
+struct WriteLoss {
+    static constexpr int kNotRaised = -1;  ///< kept for a later write, or met as the run ended
+    int reason = 0;                        ///< the system's reason (an errno value); 0: none
+    int raisedAt = kNotRaised;             ///< Runtime::errorsShown() when its error was raised
+
+    // Whether an error dialog has shown it; true when there is nothing to show.
+    bool shown(const Runtime& run) const {
+        return reason == 0 || (raisedAt != kNotRaised && run.errorsShown() > raisedAt);
+    }
+};
+
+// A report or coordinate list that could not be fully written and whose failure no error
+// dialog has shown: the run names it on standard error when it ends.
+struct LostOutput {
+    int number = 0;    ///< 2 the report, 3 the coordinate list
+    std::string name;  ///< as it was opened
+    int reason = 0;    ///< the system's reason (an errno value)
+};
+
 // An output file written through a buffer; keeps the column of the report writer (1 = nothing
 // written yet on the current line; CR sets 1, LF leaves it, every other byte adds one).
+// Every error it returns from a write is raised by the writer at once (the writer writes only
+// while no error is raised), so the file takes such an error as raised when it returns it.
 class OutputFile {
 public:
-    explicit OutputFile(int fd);
+    OutputFile(int fd, const Runtime& run);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -139,6 +162,13 @@ public:
     }
     // The kept failure, now reported (0 when none).
     int takeDeferred() { return std::exchange(deferred_, 0); }
+    // Flushes and closes the file: the kept failure, else the flush's, else the closing's error
+    // (the closing is checked like a write); 0 when all went well.
+    int close();
+    // The error that close() returned has been raised in the current step.
+    void raised() { loss_.raisedAt = run_.errorsShown(); }
+    // The last failure of the file, if any.
+    const WriteLoss& loss() const { return loss_; }
 
     int column() const { return column_; }
 
@@ -186,8 +216,12 @@ private:
     int appendSlowly(std::string_view bytes);
     // Hands bytes to the system; 0 or the error number.
     int send(std::string_view bytes);
+    // Records a failure for the system's reason; its error number.
+    int lose(int reason);
 
     int fd_;
+    const Runtime& run_;
+    WriteLoss loss_;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;  ///< bytes waiting in the buffer
     int column_ = 1;
@@ -210,11 +244,15 @@ public:
     // Opens a file for writing as number n: created, or emptied when it exists. A file that this
     // run already holds open under another number is refused with error 55 and left untouched.
     void openForOutput(std::string_view name, int n);
-    // Closes every open file: afterwards every number is free. Reports are buffered, so a write
-    // that the system fails while the last bytes go out is raised here rather than lost unseen.
+    // Closes every open file: afterwards every number is free. Reports are buffered, so a write or a
+    // closing that the system fails is raised here rather than lost unseen; one error is raised
+    // per step, and a second file's failure is kept among the losses.
     void closeAll();
     // Hands every report's buffered bytes to the system (before a box, at every ending).
     void flushAll();
+    // The reports and lists closed so far that could not be fully written and whose failure
+    // no error dialog has shown, in the order they were closed.
+    std::vector<LostOutput> unshownLosses() const;
 
     // The open input file n, or nullptr after raising 52 (not open) or 54 (open for output).
     InputFile* input(int n) {
@@ -233,6 +271,13 @@ private:
     struct Slot {
         std::unique_ptr<InputFile> in;
         std::unique_ptr<OutputFile> out;
+        std::string outName;  ///< the name the output file was opened by
+    };
+    // An output file closed after a failure.
+    struct Closed {
+        int number;
+        std::string name;
+        WriteLoss loss;
     };
     bool claim(int n);
     bool alreadyOpen(dev_t device, ino_t inode) const;
@@ -242,6 +287,7 @@ private:
 
     Runtime& run_;
     std::array<Slot, kFileNumbers + 1> slots_;
+    std::vector<Closed> closed_;
 };
 
 // Turns a name as typed (its characters, as a line input gives them) into the system's encoding

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,6 +46,9 @@ constexpr int kAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                           COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kBoxForeground = colour::kBlack;  ///< boxes: black on white
 constexpr int kBoxBackground = colour::kWhite;
+// Said on the last visible row of a terminal smaller than the screen (in the boxes' colours),
+// cut to its width.
+constexpr std::string_view kTooSmall = "A JANELA DEVE TER PELO MENOS 80 COLUNAS POR 25 LINHAS";
 
 // The decoder's name for a key code of the terminal description (KEY_...).
 TerminalKey terminalKey(int k) {
@@ -179,6 +183,14 @@ struct Terminal::Impl {
 
     ScreenState drawn;  ///< what is on the terminal
     bool redrawAll = true;
+    int drawnLines = 0;  ///< the terminal's size when it was last drawn
+    int drawnColumns = 0;
+
+    // Whether the terminal is smaller than the screen.
+    static bool small() { return LINES < kRows || COLS < kColumns; }
+    // The terminal's rows that show the screen: those that fit, less the last visible row of a
+    // small terminal, which holds the notice.
+    static int screenRows() { return std::min(kRows, small() ? LINES - 1 : LINES); }
 
     KeyDecoder decoder;  ///< the terminal's input, as it comes, into key presses
 
@@ -214,7 +226,7 @@ struct Terminal::Impl {
     }
 
     void drawCells(const ScreenState& s, bool all) {
-        for (int r = 1; r <= kRows; ++r) {
+        for (int r = 1; r <= screenRows(); ++r) {
             for (int c = 1; c <= kColumns; ++c) {
                 const Cell& cell = s.at(r, c);
                 if (!all && cell == drawn.at(r, c)) continue;
@@ -230,7 +242,7 @@ struct Terminal::Impl {
         for (const std::string& l : b.rows) inner = std::max<int>(inner, int(l.size()) + 4);
         const int width = inner + 2;
         const int height = static_cast<int>(b.rows.size()) + 5;
-        const int areaRows = std::min(kRows, LINES), areaColumns = std::min(kColumns, COLS);
+        const int areaRows = screenRows(), areaColumns = std::min(kColumns, COLS);
         const int top = std::max(0, (areaRows - height) / 2);
         const int left = std::max(0, (areaColumns - width) / 2);
         const int pair = pairOf(kBoxForeground, kBoxBackground);
@@ -270,6 +282,16 @@ struct Terminal::Impl {
         }
     }
 
+    // The notice on the last visible row of a small terminal.
+    void drawSmallNotice() {
+        const int pair = pairOf(kBoxForeground, kBoxBackground);
+        for (int c = 0; c < COLS; ++c) {
+            const auto i = static_cast<size_t>(c);
+            put(LINES - 1, c, i < kTooSmall.size() ? static_cast<wchar_t>(kTooSmall[i]) : L' ',
+                A_NORMAL, pair);
+        }
+    }
+
     void showCursor(bool shown) {
         if (shown != cursorShown) curs_set(shown ? 1 : 0);
         cursorShown = shown;
@@ -285,6 +307,14 @@ struct Terminal::Impl {
         }
         // A box that closed leaves the screen to be drawn again under it.
         if (boxDrawn && !b) redrawAll = true;
+        // A terminal that changed size is cleared and drawn again whole: the screen comes back
+        // where it fits again, the notice goes or moves.
+        if (LINES != drawnLines || COLS != drawnColumns) {
+            clearok(curscr, TRUE);
+            redrawAll = true;
+            drawnLines = LINES;
+            drawnColumns = COLS;
+        }
         const bool all = redrawAll;
         if (redrawAll) werase(stdscr);
         drawCells(s, all);
@@ -294,12 +324,13 @@ struct Terminal::Impl {
         if (b) {
             drawBox(*b);
             showCursor(false);
-        } else if (s.cursorShown && s.row <= LINES && s.column <= COLS) {
+        } else if (s.cursorShown && s.row <= screenRows() && s.column <= COLS) {
             showCursor(true);
-            wmove(stdscr, s.row - 1, s.column - 1);
         } else {
             showCursor(false);
         }
+        if (small() && LINES > 0) drawSmallNotice();
+        if (cursorShown) wmove(stdscr, s.row - 1, s.column - 1);
         wnoutrefresh(stdscr);
         doupdate();
     }
@@ -329,7 +360,8 @@ struct Terminal::Impl {
     void handle(Press p, Console& console) {
         Runtime& run = *runtime.load();
         if (p.kind == Press::kStop) {
-            run.requestStop();
+            // An interruption from the keyboard, as SIGINT would be.
+            run.interrupt(SIGINT);
             boxChanged.notify_all();
             return;
         }
@@ -416,6 +448,8 @@ bool Terminal::open() {
         return false;
     }
     set_term(impl_->screen);
+    impl_->drawnLines = LINES;
+    impl_->drawnColumns = COLS;
     raw();
     noecho();
     nonl();
@@ -475,9 +509,9 @@ void Terminal::serve(Runtime& run, Console& console, const std::atomic<bool>& pr
             const int ready = ::poll(&p, 1, wait);
             im.readInput(console);
             if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-                // The terminal went away (it hung up, its window was closed): the run stops.
+                // The terminal went away (it hung up, its window was closed): as SIGHUP.
                 inputGone = true;
-                run.requestStop();
+                run.interrupt(SIGHUP);
             }
         }
         bool boxMoved = false;

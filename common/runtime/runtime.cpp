@@ -21,12 +21,19 @@ constexpr std::string_view kOutOfMemoryText = "Out of memory";
 void Runtime::raise(int n) {
     if (error_ != 0) return;
     error_ = n <= 0 ? err::kIllegalFunctionCall : n;
+    anyRaised_ = true;
     pending_.store(true, std::memory_order_release);
 }
 
 void Runtime::requestStop() {
     stop_.store(true, std::memory_order_release);
     pending_.store(true, std::memory_order_release);
+}
+
+void Runtime::interrupt(int signal) {
+    int none = 0;
+    if (!stopRequested()) signal_.compare_exchange_strong(none, signal, std::memory_order_acq_rel);
+    requestStop();
 }
 
 void Runtime::requestPause() {
@@ -56,6 +63,7 @@ void Runtime::settle(int s) {
     if (error_ == 0) return;
     const int n = error_;
     if (beforeDialog_) beforeDialog_();
+    ++errorsShown_;
     if (!dialogs_.yesNo(errorCaption(n), errorText(n, s))) stopForGood();
     error_ = 0;
 }
@@ -72,6 +80,7 @@ std::string Runtime::errorText(int n, int s) {
 }
 
 void Runtime::outOfMemory() {
+    anyRaised_ = true;
     if (beforeDialog_) beforeDialog_();
     dialogs_.ok(kOutOfMemoryCaption, kOutOfMemoryText);
     stopForGood();

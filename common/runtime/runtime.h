@@ -93,6 +93,12 @@ public:
     // Requests made from other threads (terminal, signals, standard-input reader); each is a
     // lock-free flag, safe to set from a signal handler.
     void requestStop();
+    // The stop request made by an interruption from outside the run: a stop signal, or Ctrl+C
+    // in the terminal as SIGINT. The first interruption is kept for the exit status, unless the
+    // run was already stopping for another reason (No, the end of the input, the end of run).
+    void interrupt(int signal);
+    // The signal of that interruption, 0 when none.
+    int interruption() const { return signal_.load(std::memory_order_acquire); }
     void requestPause();
     void clearPause() { pause_.store(false, std::memory_order_release); }
     bool stopRequested() const { return stop_.load(std::memory_order_acquire); }
@@ -102,13 +108,23 @@ public:
     void honourRequests();
 
     // Ends the program thread's work for good: the run unwinds to its top, where the files
-    // are closed and the process ends with exit code 0.
+    // are closed and the process ends.
     [[noreturn]] void stopForGood();
 
     // The critical error of memory that cannot be had, the only one the program meets: the box
     // "Critical Error #1" with "Out of memory" and OK, then the run ends at once, without the
     // end of run.
     [[noreturn]] void outOfMemory();
+
+    // Whether any error was raised in the run, critical errors included.
+    bool anyRaised() const { return anyRaised_; }
+    // How many error dialogs have been shown so far: an error raised when this was k has been
+    // shown once it is above k.
+    int errorsShown() const { return errorsShown_; }
+
+    // The EndOfRun has shown its prompt: the run's work is done, whatever ends it now.
+    void reachEnd() { endReached_ = true; }
+    bool endReached() const { return endReached_; }
 
     // Called before any box is shown (reports are flushed there).
     void setBeforeDialog(std::function<void()> hook) { beforeDialog_ = std::move(hook); }
@@ -124,6 +140,11 @@ private:
     Dialogs& dialogs_;
     std::function<void()> beforeDialog_;
     int error_ = 0;
+    bool anyRaised_ = false;  ///< program thread only, like error_
+    int errorsShown_ = 0;
+    bool endReached_ = false;
+    std::atomic<int> signal_{0};
+    static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
     std::atomic<bool> pending_{false};
     std::atomic<bool> pause_{false};
     std::atomic<bool> stop_{false};

@@ -63,7 +63,7 @@ ChildExit runChild(const std::string& program, const std::string& input,
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         if (options.signal != 0 && !signalled && now - start >= options.signalAfter &&
-            catches(pid, options.signal)) {
+            catches(pid, options.signal) && (!options.signalWhen || options.signalWhen())) {
             kill(pid, options.signal);
             signalled = true;
         }

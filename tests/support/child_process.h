@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <string>
 
 namespace topo::testing {
@@ -20,6 +21,7 @@ struct ChildOptions {
     // and the program has set up its handler for it.
     int signal = 0;
     std::chrono::milliseconds signalAfter{300};
+    std::function<bool()> signalWhen{};      ///< when set, the signal also waits until this holds
     std::chrono::milliseconds limit{10000};  ///< killed after this long
 };
 

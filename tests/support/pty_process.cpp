@@ -112,6 +112,16 @@ void PtyProcess::signal(int s) {
     kill(pid_, s);
 }
 
+void PtyProcess::resize(int rows, int columns) {
+    // What the program drew at the old size is read at that size.
+    pump(std::chrono::milliseconds(0));
+    vt_.resize(rows, columns);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+}
+
 bool PtyProcess::running() {
     if (ended_) return false;
     if (waitpid(pid_, &reaped_, WNOHANG) != pid_) return true;

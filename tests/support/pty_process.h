@@ -40,6 +40,8 @@ public:
     std::optional<int> waitExit(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
 
     void signal(int s);
+    // Makes the terminal rows x columns; the program hears of it by SIGWINCH.
+    void resize(int rows, int columns);
     // Whether the program is still running.
     bool running();
     // Bytes sent that the program has not read from its terminal yet: 0 once it has read

@@ -39,6 +39,20 @@ VtScreen::VtScreen(int rows, int columns)
       alt_(rows, std::vector<Cell>(columns)),
       bottom_(rows - 1) {}
 
+void VtScreen::resize(int rows, int columns) {
+    for (Grid* g : {&main_, &alt_}) {
+        g->resize(rows, std::vector<Cell>(columns));
+        for (std::vector<Cell>& line : *g) line.resize(columns);
+    }
+    rows_ = rows;
+    columns_ = columns;
+    row_ = std::min(row_, rows - 1);
+    column_ = std::min(column_, columns - 1);
+    wrapPending_ = false;
+    top_ = 0;
+    bottom_ = rows - 1;
+}
+
 VtScreen::Cell VtScreen::blank() const {
     Cell c;
     c.fg = pen_.fg;

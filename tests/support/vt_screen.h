@@ -24,6 +24,9 @@ public:
     VtScreen(int rows, int columns);
 
     void feed(std::string_view bytes);
+    // The terminal is made rows x columns, as a window dragged to that size: what fits stays,
+    // new cells are blank, the scrolling region is the whole screen again.
+    void resize(int rows, int columns);
 
     // Row r (from 1) as UTF-8, trailing blanks dropped.
     std::string row(int r) const;
