@@ -244,8 +244,8 @@ public:
     // Opens a file for writing as number n: created, or emptied when it exists. A file that this
     // run already holds open under another number is refused with error 55 and left untouched.
     void openForOutput(std::string_view name, int n);
-    // Closes every open file: afterwards every number is free. Reports are buffered, so a write or a
-    // closing that the system fails is raised here rather than lost unseen; one error is raised
+    // Closes every open file: afterwards every number is free. Reports are buffered, so a write or
+    // a closing that the system fails is raised here rather than lost unseen; one error is raised
     // per step, and a second file's failure is kept among the losses.
     void closeAll();
     // Hands every report's buffered bytes to the system (before a box, at every ending).
