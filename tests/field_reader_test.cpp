@@ -186,8 +186,16 @@ TEST_F(FieldReaderTest, SignificantDigitsAndRange) {
         SCOPED_TRACE(c.why);
         expectReads(c.bytes + ",42\r\n", {c.read, num(42), kNumberPastEnd});
     }
-    // The dropped digits are not rounded: the full 20 digits give another double.
-    EXPECT_NE(2.408915493820886, 2.4089154938208861744);
+    // Rounded at the 17th digit, the 20 digits of the row above would give another double, so
+    // that row tells dropping from rounding.
+    open("2.4089154938208861744,2.4089154938208862\r\n");
+    double dropped = 0, rounded = 0;
+    EXPECT_EQ(errorOf([&] {
+                  in.read(dropped);
+                  in.read(rounded);
+              }),
+              0);
+    EXPECT_NE(dropped, rounded);
 }
 
 TEST_F(FieldReaderTest, HexadecimalAndOctalNumbers) {
