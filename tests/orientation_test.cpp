@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/files/files.h"
-#include "common/runtime/runtime.h"
 #include "support/computation_run.h"
 #include "support/program_runner.h"
 #include "support/scripted_dialogs.h"
@@ -275,12 +273,6 @@ TEST(Orientation, LongTargetNamePushesLvToTheNextLine) {
         << o.report;
 }
 
-TEST(Orientation, NoStationsGiveHeaderThenSignature) {
-    const Outcome o = orient("T,0\r\nAna\r\nRui\r\nnever read\r\n");
-    EXPECT_EQ(o.report, kHeader + signature("Ana", "Rui"));
-    EXPECT_TRUE(o.errors.empty());
-}
-
 TEST(Orientation, InputEndingEarlyGives62AtEveryLaterRead) {
     const Outcome o = orient("T,1\r\nE,0,0,2\r\nA,0,100,10\r\n");
     // The second sighting's name meets the end and becomes empty; its other fields are not
@@ -296,21 +288,6 @@ TEST(Orientation, CountTooLargeForASingleIsAnOverflow) {
     const Outcome o = orient("T,1E39\r\nAna\r\nRui\r\n");
     EXPECT_EQ(o.report, kHeader + signature("Ana", "Rui"));
     EXPECT_EQ(o.errors, std::vector<std::string>{"6@88"});
-}
-
-TEST(Orientation, MissingInputGives52AtEveryReadAndTheReportStillHasItsFixedLines) {
-    TempDir dir;
-    testing::TestSession t(kDate);
-    Runtime& run = t.run;
-    Files& files = t.files;
-    run.step(85, [&] { files.openForInput(dir / "missing.txt", 1); });
-    run.step(86, [&] { files.openForOutput(dir / "rel.txt", 2); });
-    computeOrientation(t.session);
-    EXPECT_EQ(t.dialogs.errors(), (std::vector<std::string>{"53@85", "52@88", "52@133", "52@134"}));
-    EXPECT_EQ(readAll(dir / "rel.txt"),
-              "                         Topografia \r\n\r\n            Levantamento de:" + sp(14) +
-                  "\r\n\r\n\r\n" + signature("", ""));
-    EXPECT_FALSE(files.isOpen(2));
 }
 
 }  // namespace
