@@ -114,6 +114,50 @@ TEST(Orientation, MeanOfARoundAcrossTheZeroFromTheMenu) {
     }
 }
 
+// A later R0 more than half a circle away from the station's first is taken on the first one's
+// side of the zero (400 added or taken off), and a mean brought across the zero is brought back
+// into the circle; exactly half a circle apart, nothing moves.
+TEST(Orientation, R0MoreThanHalfACircleFromTheFirstIsTakenNextToIt) {
+    // Every target due north of the station (bearing 0), so each R0 is 400 - Lv.
+    const struct {
+        const char* lv1;
+        const char* lv2;
+        std::vector<std::string> r0;
+        const char* mean;
+        const char* why;
+    } cases[] = {
+        {"390",
+         "170",
+         {" 10.00000", "230.00000"},
+         "320.00000",
+         "220 above the first: (10 + 230 - 400) / 2 = -80, brought up"},
+        {"389.96875",
+         "140",
+         {" 10.03125", "260.00000"},
+         "335.01562",
+         "249.96875 above: (10.03125 + 260 - 400) / 2 = -64.984375, brought up to 335.015625"},
+        {"390", "190", {" 10.00000", "210.00000"}, "110.00000", "exactly 200 above: nothing moved"},
+        {"170",
+         "390",
+         {"230.00000", " 10.00000"},
+         "320.00000",
+         "220 below the first: (230 + 10 + 400) / 2, within the circle"},
+        {"10",
+         "250",
+         {"390.00000", "150.00000"},
+         " 70.00000",
+         "240 below: (390 + 150 + 400) / 2 = 470, brought down"},
+        {"10", "210", {"390.00000", "190.00000"}, "290.00000", "exactly 200 below: nothing moved"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = orient(std::string("T,1\r\nE,1000,2000,2\r\nN,1000,2100,") + c.lv1 +
+                                 "\r\nN,1000,2100," + c.lv2 + "\r\nAna\r\nRui\r\n");
+        EXPECT_EQ(r0Fields(o.report), c.r0) << c.why;
+        EXPECT_EQ(means(o.report), std::vector<std::string>{c.mean}) << c.why;
+        EXPECT_TRUE(o.errors.empty()) << c.why;
+    }
+}
+
 TEST(Orientation, TwoTargetsWorkedExample) {
     const Outcome o = orient(
         "T,1\r\nE1,1000,2000,2\r\nT1,1100,2100,10\r\nT2,1000,1900,160\r\n"
