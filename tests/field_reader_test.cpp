@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -395,6 +400,119 @@ TEST_F(FieldReaderTest, FieldsAcrossTheBuffer) {
     EXPECT_EQ(t, longText);
     EXPECT_EQ(errorOf([&] { EXPECT_EQ(in.readNumber(Precision::Double), 1.5); }), 0);
     EXPECT_EQ(errorOf([&] { in.read(t); }), err::kInputPastEnd);
+}
+
+// A number field spelt at random, and its value by the rule worked on the spelling itself.
+struct SpeltNumber {
+    std::string text;
+    double value;
+};
+
+// Number fields of 15 to 19 significant digits in every spelling: a sign or none, leading
+// zeros, a point anywhere or none, an exponent letter of either case with or without its sign.
+// The power of ten of the last digit lies mostly between 10^18 and 10^26 either way, so that
+// the power that the kept digits stand for crosses 10^22, the last one a double holds exactly.
+class NumberSpellings {
+public:
+    explicit NumberSpellings(std::uint64_t seed) : random_(seed) {}
+
+    SpeltNumber next() {
+        const int count = 15 + below(5);
+        std::string digits(1, static_cast<char>('1' + below(9)));
+        while (static_cast<int>(digits.size()) < count)
+            digits += static_cast<char>('0' + below(10));
+        int last = below(41) - 20;
+        if (below(5) < 3) {
+            last = 18 + below(9);
+            if (below(2) == 0) last = -last;
+        }
+
+        std::string mantissa, exponent;
+        if (below(2) == 0) {
+            // Written out: zeros after the digits, or the point among them or before them.
+            if (last >= 0) {
+                mantissa = digits + std::string(static_cast<size_t>(last), '0') +
+                           (below(3) == 0 ? "." : "");
+            } else if (-last < count) {
+                mantissa = digits.substr(0, static_cast<size_t>(count + last)) + "." +
+                           digits.substr(static_cast<size_t>(count + last));
+            } else {
+                mantissa = (below(2) == 0 ? "0." : ".") +
+                           std::string(static_cast<size_t>(-last - count), '0') + digits;
+            }
+        } else {
+            const int before = below(count + 1);  // digits before the point
+            mantissa = digits.substr(0, static_cast<size_t>(before)) +
+                       (before == count && below(2) == 0 ? "" : ".") +
+                       digits.substr(static_cast<size_t>(before));
+            const int power = last + (count - before);
+            exponent = "DEde"[below(4)];
+            if (power < 0) {
+                exponent += '-';
+            } else if (below(2) == 0) {
+                exponent += '+';
+            }
+            exponent +=
+                std::string(static_cast<size_t>(below(3)), '0') + std::to_string(std::abs(power));
+        }
+        const char* const sign = std::array{"", "+", "-"}[static_cast<size_t>(below(3))];
+        // Now and then so many leading zeros that the field is longer than any common one.
+        const int zeros = below(20) == 0 ? 50 : below(4) == 0 ? below(3) : 0;
+
+        // The rule: the first 17 significant digits, the rest dropped, converted by the library.
+        const std::string kept = digits.substr(0, kKeptDigits);
+        const int keptLast = last + (count - static_cast<int>(kept.size()));
+        const double magnitude =
+            std::strtod((kept + "e" + std::to_string(keptLast)).c_str(), nullptr);
+        return {sign + std::string(static_cast<size_t>(zeros), '0') + mantissa + exponent,
+                *sign == '-' ? -magnitude : magnitude};
+    }
+
+    // What ends a field: a comma, blanks, a line end of any kind.
+    const char* separator() {
+        static constexpr const char* kSeparators[] = {",",  " ",    "\r\n", "\n",
+                                                      "\r", "\n\r", " ,",   "  \r\n"};
+        return kSeparators[below(std::size(kSeparators))];
+    }
+
+private:
+    int below(size_t n) { return static_cast<int>(random_() % n); }
+
+    std::mt19937_64 random_;
+};
+
+// Every number twice: ended by a separator, where the reader may take it from the bytes it holds
+// and convert it by one exact product or quotient, and followed by a tab, which makes it read the
+// field byte by byte. The file is many times the reader's buffer, so fields also cross refills.
+TEST_F(FieldReaderTest, RandomNumbersGiveTheirFirst17DigitsConverted) {
+    constexpr std::uint64_t kSeed = 20260214;
+    constexpr int kNumbers = 100'000;
+    NumberSpellings spellings(kSeed);
+    std::vector<SpeltNumber> numbers;
+    std::string bytes;
+    for (int n = 0; n < kNumbers; ++n) {
+        const SpeltNumber& number = numbers.emplace_back(spellings.next());
+        const std::string first = spellings.separator();
+        const std::string second = spellings.separator();
+        bytes += number.text + first + number.text + "\t" + second;
+    }
+    ASSERT_GT(bytes.size(), 16 * kFileBufferSize);
+    open(bytes);
+    int wrong = 0;
+    run.step(1, [&] {
+        for (int n = 0; n < kNumbers; ++n) {
+            for (const char* ending : {"separator", "tab"}) {
+                const double v = in.readNumber(Precision::Double);
+                if (v != numbers[n].value && ++wrong <= 10) {
+                    ADD_FAILURE() << "seed " << kSeed << ", number " << n << " before a " << ending
+                                  << ": " << numbers[n].text << " gives " << std::setprecision(17)
+                                  << v << ", the rule " << numbers[n].value;
+                }
+            }
+        }
+    });
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(wrong, 0) << "seed " << kSeed;
 }
 
 // The descriptor this process holds for a path, -1 when none.
