@@ -5,13 +5,10 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <limits>
 #include <random>
@@ -572,40 +569,6 @@ TEST_F(FieldReaderTest, FailingReadsAbandonTheField) {
         close(saved);
         close(broken);
     }
-}
-
-// Run once by hand: ./topografia_tests --gtest_also_run_disabled_tests
-//   --gtest_filter='*ReadingSpeed*'
-TEST_F(FieldReaderTest, DISABLED_ReadingSpeed) {
-    const std::string line = "PEDREIRA 12,123.4567,98.7654,1234.567,1.650,\"Marco geodesico\"\r\n";
-    const size_t lines = 100'000'000 / line.size();
-    {
-        std::ofstream out(dir / "big.txt", std::ios::binary);
-        for (size_t i = 0; i < lines; ++i) out << line;
-    }
-    files.openForInput(dir / "big.txt", 1);
-    const auto start = std::chrono::steady_clock::now();
-    double sum = 0;
-    std::string name, note;
-    for (size_t i = 0; i < lines; ++i) {
-        double a = 0, b = 0, c = 0, d = 0;
-        run.step(1, [&] {
-            in.read(name);
-            in.read(a);
-            in.read(b);
-            in.read(c);
-            in.read(d);
-            in.read(note);
-        });
-        sum += a + b + c + d;
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_EQ(note, "Marco geodesico");
-    std::printf("read %.1f MB in %.3f s: %.0f MB/s (sum %.3f)\n",
-                static_cast<double>(lines * line.size()) / 1e6, seconds,
-                static_cast<double>(lines * line.size()) / 1e6 / seconds, sum);
 }
 
 }  // namespace
