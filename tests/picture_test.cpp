@@ -128,12 +128,22 @@ DigitString digitStringOf(double value) {
 
 // The rule written out plainly on text, to check fields against: the value's 17 significant
 // digits, zeros after them, rounded half up at the template's last place, then laid out in the
-// template.
-std::string fieldByTheRule(int integerPositions, int decimals, const DigitString& d) {
-    std::string magnitude;  // from 10^max(exponent, 0) down to the first place after the last
-    for (int place = std::max(d.exponent, 0); place >= -decimals - 1; --place) {
-        const int k = d.exponent - place;
-        magnitude += k >= 0 && k < 17 ? d.digits[static_cast<size_t>(k)] : '0';
+// template. First the rounding, which depends only on the number of decimal places: the whole
+// digits without leading zeros, and the decimals.
+struct RoundedMagnitude {
+    std::string whole;
+    std::string decimals;
+    bool negative = false;
+};
+RoundedMagnitude roundedAtTheLastPlace(const DigitString& d, int decimals) {
+    // From 10^max(exponent, 0) down to the first place after the last: the 17 digits where they
+    // stand, zeros elsewhere.
+    const int top = std::max(d.exponent, 0);
+    std::string magnitude(static_cast<size_t>(top + decimals + 2), '0');
+    for (int k = 0; k < 17; ++k) {
+        const int at = top - d.exponent + k;
+        if (at < static_cast<int>(magnitude.size()))
+            magnitude[static_cast<size_t>(at)] = d.digits[static_cast<size_t>(k)];
     }
     bool carry = magnitude.back() >= '5';
     magnitude.pop_back();
@@ -141,27 +151,35 @@ std::string fieldByTheRule(int integerPositions, int decimals, const DigitString
         carry = magnitude[k] == '9';
         magnitude[k] = carry ? '0' : static_cast<char>(magnitude[k] + 1);
     }
-    const std::string rounded = carry ? std::string("1").append(magnitude) : magnitude;
-    const size_t integerEnd = rounded.size() - static_cast<size_t>(decimals);
-    const size_t firstDigit = std::min(rounded.find_first_not_of('0'), integerEnd);
-    const std::string whole = rounded.substr(firstDigit, integerEnd - firstDigit);
+    if (carry) magnitude.insert(magnitude.begin(), '1');
+    const size_t integerEnd = magnitude.size() - static_cast<size_t>(decimals);
+    const size_t firstDigit = std::min(magnitude.find_first_not_of('0'), integerEnd);
+    return {magnitude.substr(firstDigit, integerEnd - firstDigit), magnitude.substr(integerEnd),
+            d.negative};
+}
 
-    const int room = integerPositions - (d.negative ? 1 : 0);
-    std::string number = d.negative ? "-" : "";
-    number += whole.empty() && room >= 1 ? "0" : whole;
+// Then the layout in a template of that many decimal places.
+std::string fieldByTheRule(int integerPositions, const RoundedMagnitude& r) {
+    const int room = integerPositions - (r.negative ? 1 : 0);
+    const std::string_view digits =
+        r.whole.empty() && room >= 1 ? std::string_view("0") : std::string_view(r.whole);
+    const size_t number = (r.negative ? 1 : 0) + digits.size();
     std::string field;
-    if (static_cast<int>(whole.size()) > room) {
+    field.reserve(std::max(number + 1, static_cast<size_t>(integerPositions)) + 1 +
+                  r.decimals.size());
+    if (static_cast<int>(r.whole.size()) > room) {
         field = "%";
     } else {
-        field.assign(static_cast<size_t>(integerPositions) - number.size(), ' ');
+        field.assign(static_cast<size_t>(integerPositions) - number, ' ');
     }
-    field += number;
-    if (decimals > 0) field.append(".").append(rounded.substr(integerEnd));
+    if (r.negative) field += '-';
+    field += digits;
+    if (!r.decimals.empty()) field.append(".").append(r.decimals);
     return field;
 }
 
 std::string fieldByTheRule(int integerPositions, int decimals, double value) {
-    return fieldByTheRule(integerPositions, decimals, digitStringOf(value));
+    return fieldByTheRule(integerPositions, roundedAtTheLastPlace(digitStringOf(value), decimals));
 }
 
 // The twelve templates of the reports.
@@ -172,6 +190,7 @@ const struct {
                   {"#.###", 1, 3},       {"##.####", 2, 4},    {"#.####", 1, 4},
                   {"###.#####", 3, 5},   {"#####.####", 5, 4}, {"###.###", 3, 3},
                   {"######.###", 6, 3},  {"#########", 9, 0},  {"#########.###", 9, 3}};
+constexpr int kMostDecimals = 5;  ///< of the templates above
 
 // Values next to a tie at the last place of every template, at every magnitude a report meets:
 // the doubles nearest to x.5 units, a few apart on both sides, and their negatives.
@@ -263,15 +282,19 @@ TEST(PictureTest, RandomValuesInEveryTemplateFollowTheRule) {
     for (size_t i = 0; i < std::size(kTemplates); ++i)
         layouts[i] = pictureLayout(kTemplates[i].templ);
     PictureField field;
+    RoundedMagnitude rounded[kMostDecimals + 1];
     int wrong = 0;
     for (int n = 0; n < kValues; ++n) {
         const double v = values.next();
         const DigitString digits = digitStringOf(v);
+        for (const int decimals : {0, 3, 4, 5}) {
+            rounded[decimals] = roundedAtTheLastPlace(digits, decimals);
+        }
         for (size_t i = 0; i < std::size(kTemplates); ++i) {
             const auto& t = kTemplates[i];
-            ASSERT_TRUE(field.make(layouts[i], v));
-            const std::string expected = fieldByTheRule(t.integerPositions, t.decimals, digits);
-            if (field.text() != expected && ++wrong <= 10) {
+            const bool made = field.make(layouts[i], v);
+            const std::string expected = fieldByTheRule(t.integerPositions, rounded[t.decimals]);
+            if ((!made || field.text() != expected) && ++wrong <= 10) {
                 ADD_FAILURE() << "seed " << kSeed << ", value " << n << ": " << t.templ << " "
                               << std::hexfloat << v << std::defaultfloat << std::setprecision(17)
                               << " (" << v << ") gives \"" << field.text() << "\", the rule \""
