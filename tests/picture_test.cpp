@@ -168,13 +168,16 @@ std::string fieldByTheRule(int integerPositions, const RoundedMagnitude& r) {
     field.reserve(std::max(number + 1, static_cast<size_t>(integerPositions)) + 1 +
                   r.decimals.size());
     if (static_cast<int>(r.whole.size()) > room) {
-        field = "%";
+        field += '%';
     } else {
-        field.assign(static_cast<size_t>(integerPositions) - number, ' ');
+        field.append(static_cast<size_t>(integerPositions) - number, ' ');
     }
     if (r.negative) field += '-';
     field += digits;
-    if (!r.decimals.empty()) field.append(".").append(r.decimals);
+    if (!r.decimals.empty()) {
+        field += '.';
+        field += r.decimals;
+    }
     return field;
 }
 
