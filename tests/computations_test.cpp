@@ -1,13 +1,15 @@
-// What the six computations of the menu do alike, each entered as the menu enters it (its
-// dialogue with the names typed, then its steps): a file without stations gives the header and
-// the signature, and an input file that does not exist gives error 52 at every read.
+// What the six computations of the menu do alike, each after its own dialogue with the names
+// typed: a file without stations gives the header and the signature, and an input file that
+// does not exist gives error 52 at every read.
 #include "app/computations.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/session/dialogue.h"
 #include "support/computation_run.h"
 #include "support/temp_dir.h"
 
@@ -22,17 +24,21 @@ using testing::TestSession;
 
 constexpr const char* kDate = "14-12-2026";
 
-// A computation of the menu: its key, and its steps from its dialogue on.
+// A computation of the menu: its key, its dialogue and its steps after the dialogue.
 struct Computation {
     char key;
-    void (*run)(Session&);
+    const DialogueSteps& dialogue;
+    void (*compute)(Session&);
 };
-const Computation kOrientation{'1', runOrientation};
-const Computation kTraverse{'2', runTraverse};
-const Computation kReducedTraverse{'3', runReducedTraverse};
-const Computation kRadiation{'4', runRadiation};
-const Computation kReducedRadiation{'5', runReducedRadiation};
-const Computation kTacheometry{'6', runTacheometry};
+const Computation kOrientation{'1', kOrientationDialogue, computeOrientation};
+const Computation kTraverse{'2', kTraverseDialogue, [](Session& s) { computeTraverse(s, false); }};
+const Computation kReducedTraverse{'3', kTraverseReducedDialogue,
+                                   [](Session& s) { computeTraverse(s, true); }};
+const Computation kRadiation{'4', kRadiationDialogue,
+                             [](Session& s) { computeRadiation(s, false); }};
+const Computation kReducedRadiation{'5', kRadiationReducedDialogue,
+                                    [](Session& s) { computeRadiation(s, true); }};
+const Computation kTacheometry{'6', kTacheometryDialogue, computeTacheometry};
 
 struct Outcome {
     std::string report;
@@ -40,26 +46,29 @@ struct Outcome {
     std::vector<std::string> errors;
     bool reportOpen = false;  ///< the report is left open for the end of the run to close
     bool stopped = false;
-    std::string inputRow;  ///< row 4 of the screen, where the dialogue took the input's name
+    std::uint64_t screenChanges = 0;  ///< made after the dialogue
 };
 
-// Runs the computation with the names of the input (none: a file that does not exist), the
-// report and, for key 5, the coordinate list typed ahead; every dialog is answered Yes.
+// Runs the dialogue with the names of the input (none: a file that does not exist), the report
+// and, for key 5, the coordinate list typed ahead, then the computation; every dialog is
+// answered Yes.
 Outcome run(const Computation& c, const char* input) {
     TempDir dir;
     const std::string in = input != nullptr ? dir.write("in.txt", input) : dir / "missing.txt";
     std::string typed = in + "\r" + dir / "rel.txt" + "\r";
-    if (c.key == '5') typed += dir / "xyz.txt" + "\r";
+    if (c.dialogue.coordinateList) typed += dir / "xyz.txt" + "\r";
     TestSession t(kDate);
     ByteKeys bytes;
     for (const char b : typed) {
         for (const Key key : bytes.next(static_cast<unsigned char>(b))) t.keys.hold(key);
     }
-    c.run(t.session);
+    dialogueScreen(t.session, c.dialogue);
+    const std::uint64_t dialogueScreenVersion = t.console.version();
+    c.compute(t.session);
     Outcome o;
+    o.screenChanges = t.console.version() - dialogueScreenVersion;
     o.reportOpen = t.files.isOpen(file::kReport);
     o.stopped = t.run.stopRequested();
-    o.inputRow = t.console.snapshot().text(4);
     t.files.closeAll();
     o.report = readAll(dir / "rel.txt");
     o.coordinates = readAll(dir / "xyz.txt");
@@ -93,7 +102,7 @@ TEST(Computations, NoStationsGiveTheHeaderThenTheSignature) {
         EXPECT_TRUE(o.errors.empty()) << key;
         EXPECT_FALSE(o.stopped) << key;
         // Without a station, even the tacheometry in distance mode clears nothing.
-        EXPECT_EQ(o.inputRow.substr(0, 26), "     FICHEIRO DE ENTRADA? ") << key;
+        EXPECT_EQ(o.screenChanges, 0u) << key;
     }
 }
 
@@ -146,6 +155,7 @@ TEST(Computations, AMissingInputGives52AtEveryRead) {
         EXPECT_EQ(o.coordinates, "") << key;
         EXPECT_EQ(o.reportOpen, c.reportOpen) << key;
         EXPECT_FALSE(o.stopped) << key;
+        EXPECT_EQ(o.screenChanges, 0u) << key;
     }
 }
 
