@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iomanip>
 #include <limits>
 #include <random>
@@ -111,7 +113,7 @@ TEST(PictureTest, NegativeZeroIsWrittenLikeZeroAndATinyNegativeKeepsItsSign) {
 // A value's digit string as the library's correctly rounded conversion gives it: its first 17
 // significant digits and the power of ten of the first one.
 struct DigitString {
-    std::string digits;
+    std::array<char, 17> digits{};
     int exponent = 0;
     bool negative = false;
 };
@@ -119,8 +121,8 @@ DigitString digitStringOf(double value) {
     char text[40] = {};
     std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, 16);
     DigitString d;
-    d.digits.assign(1, text[0]);  // "d.ddd...de+XX"
-    d.digits.append(text + 2, 16);
+    d.digits[0] = text[0];  // "d.ddd...de+XX"
+    std::copy(text + 2, text + 18, d.digits.begin() + 1);
     d.exponent = std::atoi(text + 19);
     d.negative = std::signbit(value) && value != 0.0;
     return d;
@@ -128,61 +130,79 @@ DigitString digitStringOf(double value) {
 
 // The rule written out plainly on text, to check fields against: the value's 17 significant
 // digits, zeros after them, rounded half up at the template's last place, then laid out in the
-// template. First the rounding, which depends only on the number of decimal places: the whole
-// digits without leading zeros, and the decimals.
+// template. Written on arrays of characters, so that it costs little under the sanitizers.
+//
+// First the rounding, which depends only on the number of decimal places: the magnitude's
+// digits from its highest place (units at least) down to the last place, after a place for a
+// carry.
 struct RoundedMagnitude {
-    std::string whole;
-    std::string decimals;
+    std::array<char, 400> digits;
+    size_t firstDigit = 0;  ///< the first whole digit that is not a leading zero, or integerEnd
+    size_t integerEnd = 0;
+    size_t end = 0;
     bool negative = false;
+
+    std::string_view whole() const { return {&digits[firstDigit], integerEnd - firstDigit}; }
+    std::string_view decimals() const { return {&digits[integerEnd], end - integerEnd}; }
 };
-RoundedMagnitude roundedAtTheLastPlace(const DigitString& d, int decimals) {
-    // From 10^max(exponent, 0) down to the first place after the last: the 17 digits where they
-    // stand, zeros elsewhere.
+void roundAtTheLastPlace(const DigitString& d, int decimals, RoundedMagnitude& r) {
+    r.negative = d.negative;
+    // digits[1] stands for 10^max(exponent, 0), digits[end] for the place after the last one,
+    // which decides the rounding and is then left out.
     const int top = std::max(d.exponent, 0);
-    std::string magnitude(static_cast<size_t>(top + decimals + 2), '0');
+    r.end = static_cast<size_t>(2 + top + decimals);
+    std::memset(r.digits.data(), '0', r.end + 1);
     for (int k = 0; k < 17; ++k) {
-        const int at = top - d.exponent + k;
-        if (at < static_cast<int>(magnitude.size()))
-            magnitude[static_cast<size_t>(at)] = d.digits[static_cast<size_t>(k)];
+        const auto at = static_cast<size_t>(1 + top - d.exponent + k);
+        if (at <= r.end) r.digits[at] = d.digits[static_cast<size_t>(k)];
     }
-    bool carry = magnitude.back() >= '5';
-    magnitude.pop_back();
-    for (size_t k = magnitude.size(); carry && k-- > 0;) {
-        carry = magnitude[k] == '9';
-        magnitude[k] = carry ? '0' : static_cast<char>(magnitude[k] + 1);
+    bool carry = r.digits[r.end] >= '5';
+    for (size_t k = r.end; carry && k-- > 0;) {
+        carry = r.digits[k] == '9';
+        r.digits[k] = carry ? '0' : static_cast<char>(r.digits[k] + 1);
     }
-    if (carry) magnitude.insert(magnitude.begin(), '1');
-    const size_t integerEnd = magnitude.size() - static_cast<size_t>(decimals);
-    const size_t firstDigit = std::min(magnitude.find_first_not_of('0'), integerEnd);
-    return {magnitude.substr(firstDigit, integerEnd - firstDigit), magnitude.substr(integerEnd),
-            d.negative};
+    r.integerEnd = r.end - static_cast<size_t>(decimals);
+    r.firstDigit = 0;
+    while (r.firstDigit < r.integerEnd && r.digits[r.firstDigit] == '0') ++r.firstDigit;
 }
 
 // Then the layout in a template of that many decimal places.
-std::string fieldByTheRule(int integerPositions, const RoundedMagnitude& r) {
+struct Field {
+    std::array<char, 420> text;
+    size_t size = 0;
+
+    void append(std::string_view part) {
+        std::memcpy(&text[size], part.data(), part.size());
+        size += part.size();
+    }
+    std::string_view view() const { return {text.data(), size}; }
+};
+void layOut(int integerPositions, const RoundedMagnitude& r, Field& field) {
     const int room = integerPositions - (r.negative ? 1 : 0);
-    const std::string_view digits =
-        r.whole.empty() && room >= 1 ? std::string_view("0") : std::string_view(r.whole);
+    const std::string_view whole = r.whole();
+    const std::string_view digits = whole.empty() && room >= 1 ? std::string_view("0") : whole;
     const size_t number = (r.negative ? 1 : 0) + digits.size();
-    std::string field;
-    field.reserve(std::max(number + 1, static_cast<size_t>(integerPositions)) + 1 +
-                  r.decimals.size());
-    if (static_cast<int>(r.whole.size()) > room) {
-        field += '%';
+    field.size = 0;
+    if (static_cast<int>(whole.size()) > room) {
+        field.append("%");
     } else {
-        field.append(static_cast<size_t>(integerPositions) - number, ' ');
+        field.size = static_cast<size_t>(integerPositions) - number;
+        std::memset(field.text.data(), ' ', field.size);
     }
-    if (r.negative) field += '-';
-    field += digits;
-    if (!r.decimals.empty()) {
-        field += '.';
-        field += r.decimals;
+    if (r.negative) field.append("-");
+    field.append(digits);
+    if (r.end > r.integerEnd) {
+        field.append(".");
+        field.append(r.decimals());
     }
-    return field;
 }
 
 std::string fieldByTheRule(int integerPositions, int decimals, double value) {
-    return fieldByTheRule(integerPositions, roundedAtTheLastPlace(digitStringOf(value), decimals));
+    RoundedMagnitude rounded;
+    roundAtTheLastPlace(digitStringOf(value), decimals, rounded);
+    Field field;
+    layOut(integerPositions, rounded, field);
+    return std::string(field.view());
 }
 
 // The twelve templates of the reports.
@@ -286,22 +306,22 @@ TEST(PictureTest, RandomValuesInEveryTemplateFollowTheRule) {
         layouts[i] = pictureLayout(kTemplates[i].templ);
     PictureField field;
     RoundedMagnitude rounded[kMostDecimals + 1];
+    Field expected;
     int wrong = 0;
     for (int n = 0; n < kValues; ++n) {
         const double v = values.next();
         const DigitString digits = digitStringOf(v);
-        for (const int decimals : {0, 3, 4, 5}) {
-            rounded[decimals] = roundedAtTheLastPlace(digits, decimals);
-        }
+        for (const int decimals : {0, 3, 4, 5})
+            roundAtTheLastPlace(digits, decimals, rounded[decimals]);
         for (size_t i = 0; i < std::size(kTemplates); ++i) {
             const auto& t = kTemplates[i];
             const bool made = field.make(layouts[i], v);
-            const std::string expected = fieldByTheRule(t.integerPositions, rounded[t.decimals]);
-            if ((!made || field.text() != expected) && ++wrong <= 10) {
+            layOut(t.integerPositions, rounded[t.decimals], expected);
+            if ((!made || field.text() != expected.view()) && ++wrong <= 10) {
                 ADD_FAILURE() << "seed " << kSeed << ", value " << n << ": " << t.templ << " "
                               << std::hexfloat << v << std::defaultfloat << std::setprecision(17)
                               << " (" << v << ") gives \"" << field.text() << "\", the rule \""
-                              << expected << "\"";
+                              << expected.view() << "\"";
             }
         }
     }
