@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <array>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <iomanip>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -186,8 +188,16 @@ TEST_F(FieldReaderTest, SignificantDigitsAndRange) {
         SCOPED_TRACE(c.why);
         expectReads(c.bytes + ",42\r\n", {c.read, num(42), kNumberPastEnd});
     }
-    // The dropped digits are not rounded: the full 20 digits give another double.
-    EXPECT_NE(2.408915493820886, 2.4089154938208861744);
+    // Rounded at the 17th digit, the 20 digits of the row above would give another double, so
+    // that row tells dropping from rounding.
+    open("2.4089154938208861744,2.4089154938208862\r\n");
+    double dropped = 0, rounded = 0;
+    EXPECT_EQ(errorOf([&] {
+                  in.read(dropped);
+                  in.read(rounded);
+              }),
+              0);
+    EXPECT_NE(dropped, rounded);
 }
 
 TEST_F(FieldReaderTest, HexadecimalAndOctalNumbers) {
@@ -389,6 +399,119 @@ TEST_F(FieldReaderTest, FieldsAcrossTheBuffer) {
     EXPECT_EQ(errorOf([&] { in.read(t); }), err::kInputPastEnd);
 }
 
+// A number field spelt at random, and its value by the rule worked on the spelling itself.
+struct SpeltNumber {
+    std::string text;
+    double value;
+};
+
+// Number fields of 15 to 19 significant digits in every spelling: a sign or none, leading
+// zeros, a point anywhere or none, an exponent letter of either case with or without its sign.
+// The power of ten of the last digit lies mostly between 10^18 and 10^26 either way, so that
+// the power that the kept digits stand for crosses 10^22, the last one a double holds exactly.
+class NumberSpellings {
+public:
+    explicit NumberSpellings(std::uint64_t seed) : random_(seed) {}
+
+    SpeltNumber next() {
+        const int count = 15 + below(5);
+        std::string digits(1, static_cast<char>('1' + below(9)));
+        while (static_cast<int>(digits.size()) < count)
+            digits += static_cast<char>('0' + below(10));
+        int last = below(41) - 20;
+        if (below(5) < 3) {
+            last = 18 + below(9);
+            if (below(2) == 0) last = -last;
+        }
+
+        std::string mantissa, exponent;
+        if (below(2) == 0) {
+            // Written out: zeros after the digits, or the point among them or before them.
+            if (last >= 0) {
+                mantissa = digits + std::string(static_cast<size_t>(last), '0') +
+                           (below(3) == 0 ? "." : "");
+            } else if (-last < count) {
+                mantissa = digits.substr(0, static_cast<size_t>(count + last)) + "." +
+                           digits.substr(static_cast<size_t>(count + last));
+            } else {
+                mantissa = (below(2) == 0 ? "0." : ".") +
+                           std::string(static_cast<size_t>(-last - count), '0') + digits;
+            }
+        } else {
+            const int before = below(count + 1);  // digits before the point
+            mantissa = digits.substr(0, static_cast<size_t>(before)) +
+                       (before == count && below(2) == 0 ? "" : ".") +
+                       digits.substr(static_cast<size_t>(before));
+            const int power = last + (count - before);
+            exponent = "DEde"[below(4)];
+            if (power < 0) {
+                exponent += '-';
+            } else if (below(2) == 0) {
+                exponent += '+';
+            }
+            exponent +=
+                std::string(static_cast<size_t>(below(3)), '0') + std::to_string(std::abs(power));
+        }
+        const char* const sign = std::array{"", "+", "-"}[static_cast<size_t>(below(3))];
+        // Now and then so many leading zeros that the field is longer than any common one.
+        const int zeros = below(20) == 0 ? 50 : below(4) == 0 ? below(3) : 0;
+
+        // The rule: the first 17 significant digits, the rest dropped, converted by the library.
+        const std::string kept = digits.substr(0, kKeptDigits);
+        const int keptLast = last + (count - static_cast<int>(kept.size()));
+        const double magnitude =
+            std::strtod((kept + "e" + std::to_string(keptLast)).c_str(), nullptr);
+        return {sign + std::string(static_cast<size_t>(zeros), '0') + mantissa + exponent,
+                *sign == '-' ? -magnitude : magnitude};
+    }
+
+    // What ends a field: a comma, blanks, a line end of any kind.
+    const char* separator() {
+        static constexpr const char* kSeparators[] = {",",  " ",    "\r\n", "\n",
+                                                      "\r", "\n\r", " ,",   "  \r\n"};
+        return kSeparators[below(std::size(kSeparators))];
+    }
+
+private:
+    int below(size_t n) { return static_cast<int>(random_() % n); }
+
+    std::mt19937_64 random_;
+};
+
+// Every number twice: ended by a separator, where the reader may take it from the bytes it holds
+// and convert it by one exact product or quotient, and followed by a tab, which makes it read the
+// field byte by byte. The file is many times the reader's buffer, so fields also cross refills.
+TEST_F(FieldReaderTest, RandomNumbersGiveTheirFirst17DigitsConverted) {
+    constexpr std::uint64_t kSeed = 20260214;
+    constexpr int kNumbers = 100'000;
+    NumberSpellings spellings(kSeed);
+    std::vector<SpeltNumber> numbers;
+    std::string bytes;
+    for (int n = 0; n < kNumbers; ++n) {
+        const SpeltNumber& number = numbers.emplace_back(spellings.next());
+        const std::string first = spellings.separator();
+        const std::string second = spellings.separator();
+        bytes += number.text + first + number.text + "\t" + second;
+    }
+    ASSERT_GT(bytes.size(), 16 * kFileBufferSize);
+    open(bytes);
+    int wrong = 0;
+    run.step(1, [&] {
+        for (int n = 0; n < kNumbers; ++n) {
+            for (const char* ending : {"separator", "tab"}) {
+                const double v = in.readNumber(Precision::Double);
+                if (v != numbers[n].value && ++wrong <= 10) {
+                    ADD_FAILURE() << "seed " << kSeed << ", number " << n << " before a " << ending
+                                  << ": " << numbers[n].text << " gives " << std::setprecision(17)
+                                  << v << ", the rule " << numbers[n].value;
+                }
+            }
+        }
+    });
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(wrong, 0) << "seed " << kSeed;
+}
+
 // The descriptor this process holds for a path, -1 when none.
 int descriptorOf(const std::string& path) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -446,40 +569,6 @@ TEST_F(FieldReaderTest, FailingReadsAbandonTheField) {
         close(saved);
         close(broken);
     }
-}
-
-// Run once by hand: ./topografia_tests --gtest_also_run_disabled_tests
-//   --gtest_filter='*ReadingSpeed*'
-TEST_F(FieldReaderTest, DISABLED_ReadingSpeed) {
-    const std::string line = "PEDREIRA 12,123.4567,98.7654,1234.567,1.650,\"Marco geodesico\"\r\n";
-    const size_t lines = 100'000'000 / line.size();
-    {
-        std::ofstream out(dir / "big.txt", std::ios::binary);
-        for (size_t i = 0; i < lines; ++i) out << line;
-    }
-    files.openForInput(dir / "big.txt", 1);
-    const auto start = std::chrono::steady_clock::now();
-    double sum = 0;
-    std::string name, note;
-    for (size_t i = 0; i < lines; ++i) {
-        double a = 0, b = 0, c = 0, d = 0;
-        run.step(1, [&] {
-            in.read(name);
-            in.read(a);
-            in.read(b);
-            in.read(c);
-            in.read(d);
-            in.read(note);
-        });
-        sum += a + b + c + d;
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_EQ(note, "Marco geodesico");
-    std::printf("read %.1f MB in %.3f s: %.0f MB/s (sum %.3f)\n",
-                static_cast<double>(lines * line.size()) / 1e6, seconds,
-                static_cast<double>(lines * line.size()) / 1e6 / seconds, sum);
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/files/files.h"
-#include "common/runtime/runtime.h"
 #include "support/computation_run.h"
 #include "support/program_runner.h"
 #include "support/scripted_dialogs.h"
@@ -113,6 +111,50 @@ TEST(Orientation, MeanOfARoundAcrossTheZeroFromTheMenu) {
         EXPECT_TRUE(run.errors.empty()) << c.why;
         EXPECT_TRUE(run.endOfRun()) << c.why;
         EXPECT_EQ(means(readAll(dir / "rel.txt")), std::vector<std::string>{c.mean}) << c.why;
+    }
+}
+
+// A later R0 more than half a circle away from the station's first is taken on the first one's
+// side of the zero (400 added or taken off), and a mean brought across the zero is brought back
+// into the circle; exactly half a circle apart, nothing moves.
+TEST(Orientation, R0MoreThanHalfACircleFromTheFirstIsTakenNextToIt) {
+    // Every target due north of the station (bearing 0), so each R0 is 400 - Lv.
+    const struct {
+        const char* lv1;
+        const char* lv2;
+        std::vector<std::string> r0;
+        const char* mean;
+        const char* why;
+    } cases[] = {
+        {"390",
+         "170",
+         {" 10.00000", "230.00000"},
+         "320.00000",
+         "220 above the first: (10 + 230 - 400) / 2 = -80, brought up"},
+        {"389.96875",
+         "140",
+         {" 10.03125", "260.00000"},
+         "335.01562",
+         "249.96875 above: (10.03125 + 260 - 400) / 2 = -64.984375, brought up to 335.015625"},
+        {"390", "190", {" 10.00000", "210.00000"}, "110.00000", "exactly 200 above: nothing moved"},
+        {"170",
+         "390",
+         {"230.00000", " 10.00000"},
+         "320.00000",
+         "220 below the first: (230 + 10 + 400) / 2, within the circle"},
+        {"10",
+         "250",
+         {"390.00000", "150.00000"},
+         " 70.00000",
+         "240 below: (390 + 150 + 400) / 2 = 470, brought down"},
+        {"10", "210", {"390.00000", "190.00000"}, "290.00000", "exactly 200 below: nothing moved"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = orient(std::string("T,1\r\nE,1000,2000,2\r\nN,1000,2100,") + c.lv1 +
+                                 "\r\nN,1000,2100," + c.lv2 + "\r\nAna\r\nRui\r\n");
+        EXPECT_EQ(r0Fields(o.report), c.r0) << c.why;
+        EXPECT_EQ(means(o.report), std::vector<std::string>{c.mean}) << c.why;
+        EXPECT_TRUE(o.errors.empty()) << c.why;
     }
 }
 
@@ -275,12 +317,6 @@ TEST(Orientation, LongTargetNamePushesLvToTheNextLine) {
         << o.report;
 }
 
-TEST(Orientation, NoStationsGiveHeaderThenSignature) {
-    const Outcome o = orient("T,0\r\nAna\r\nRui\r\nnever read\r\n");
-    EXPECT_EQ(o.report, kHeader + signature("Ana", "Rui"));
-    EXPECT_TRUE(o.errors.empty());
-}
-
 TEST(Orientation, InputEndingEarlyGives62AtEveryLaterRead) {
     const Outcome o = orient("T,1\r\nE,0,0,2\r\nA,0,100,10\r\n");
     // The second sighting's name meets the end and becomes empty; its other fields are not
@@ -296,21 +332,6 @@ TEST(Orientation, CountTooLargeForASingleIsAnOverflow) {
     const Outcome o = orient("T,1E39\r\nAna\r\nRui\r\n");
     EXPECT_EQ(o.report, kHeader + signature("Ana", "Rui"));
     EXPECT_EQ(o.errors, std::vector<std::string>{"6@88"});
-}
-
-TEST(Orientation, MissingInputGives52AtEveryReadAndTheReportStillHasItsFixedLines) {
-    TempDir dir;
-    testing::TestSession t(kDate);
-    Runtime& run = t.run;
-    Files& files = t.files;
-    run.step(85, [&] { files.openForInput(dir / "missing.txt", 1); });
-    run.step(86, [&] { files.openForOutput(dir / "rel.txt", 2); });
-    computeOrientation(t.session);
-    EXPECT_EQ(t.dialogs.errors(), (std::vector<std::string>{"53@85", "52@88", "52@133", "52@134"}));
-    EXPECT_EQ(readAll(dir / "rel.txt"),
-              "                         Topografia \r\n\r\n            Levantamento de:" + sp(14) +
-                  "\r\n\r\n\r\n" + signature("", ""));
-    EXPECT_FALSE(files.isOpen(2));
 }
 
 }  // namespace

@@ -276,12 +276,27 @@ TEST(EndOfRunTest, KeysWaitingAreThrownAwayAndTheNextKeyEndsTheRun) {
             ended = true;
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Until the prompt stands and the keys held back are gone: had the end of run taken one of
+    // them instead of throwing them away, the run would have ended with the rest still waiting.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto discarded = [&] {
+        return b.keys.heldBack() == 0 &&
+               b.console.snapshot().text(25).substr(0, 26) == "Press any key to continue ";
+    };
+    while (!ended && !discarded() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!ended && !discarded()) {
+        b.run.requestStop();  // so that a failing run does not hang the suite
+        program.join();
+        FAIL() << "the end of run neither showed its prompt nor threw the keys away";
+    }
     EXPECT_FALSE(ended) << "the keys typed before the prompt do not end the run";
-    EXPECT_EQ(b.console.snapshot().text(25).substr(0, 26), "Press any key to continue ");
     b.keys.put(Key{0, scan::kF1});  // a key without a character ends it too
     program.join();
     EXPECT_TRUE(ended);
+    EXPECT_FALSE(b.keys.take().has_value())
+        << "every key typed before the prompt is thrown away, and F1 ends the run";
     EXPECT_TRUE(b.run.stopRequested());
     EXPECT_FALSE(b.files.isOpen(2)) << "every file is closed";
 }

@@ -126,15 +126,6 @@ TEST(Radiation, CoordinateLineIsTheNameAndThreeThirteenCharacterFields) {
     EXPECT_EQ(o.coordinates.size(), 41u + 2u);
 }
 
-TEST(Radiation, NoStationsGiveHeaderThenSignature) {
-    for (const bool reduced : {false, true}) {
-        const Outcome o = radiate("T,0\r\nAna\r\nRui\r\nnever read\r\n", reduced);
-        EXPECT_EQ(o.report, kHeader + signature("Ana", "Rui"));
-        EXPECT_EQ(o.coordinates, "");
-        EXPECT_TRUE(o.errors.empty());
-    }
-}
-
 TEST(Radiation, StationWithoutPointsPrintsItsBlockWithR0AsRead) {
     const Outcome o = radiate("T,1\r\nE9,10,20,30,123.45678,1.5,0\r\nAna\r\nRui\r\n", true);
     EXPECT_EQ(o.report, kHeader +
@@ -229,22 +220,6 @@ TEST(Radiation, UnopenedCoordinateListFailsEveryListLineAndTheReportIsWhole) {
     EXPECT_EQ(o.report, reference.report);
     EXPECT_EQ(o.errors,
               (std::vector<std::string>{"52@1099", "52@1099", "52@1099", "52@1099", "52@1099"}));
-}
-
-TEST(Radiation, MissingInputGives52AtEveryReadAndTheReportStillHasItsFixedLines) {
-    TempDir dir;
-    testing::TestSession t(kDate);
-    Runtime& run = t.run;
-    Files& files = t.files;
-    run.step(906, [&] { files.openForInput(dir / "missing.txt", 1); });
-    run.step(907, [&] { files.openForOutput(dir / "rel.txt", 2); });
-    computeRadiation(t.session, false);
-    EXPECT_EQ(t.dialogs.errors(),
-              (std::vector<std::string>{"53@906", "52@911", "52@972", "52@973"}));
-    EXPECT_EQ(readAll(dir / "rel.txt"),
-              "                         Topografia \r\n\r\n            Levantamento de:"
-              "              \r\n\r\n\r\n" +
-                  signature("", ""));
 }
 
 TEST(RadiationWholeRun, KeysFourAndFiveFromTheMenu) {

@@ -50,8 +50,7 @@ struct LineCase {
 };
 
 TEST_F(ReportWriterTest, ColumnTabsPrintZonesAndTexts) {
-    const std::string name25 = "ESTACAO-NUMERO-VINTE-CINC";  // 25 characters
-    ASSERT_EQ(name25.size(), 25u);
+    const std::string name25 = "ESTACAO-NUMERO-VINTE-CINC";  // from column 5 to column 29
     const LineCase cases[] = {
         {"tab to the current column writes nothing",
          [](ReportWriter& w) { w.part(2, "abc", tab(4), "x"); }, "abcx", 5},
@@ -124,8 +123,9 @@ TEST_F(ReportWriterTest, OneTemplateForSeveralValuesOfALine) {
     });
     files.closeAll();
     const std::string fields = blanks(8) + "1.500" + blanks(7) + "-2.250" + blanks(8) + "3.000";
-    EXPECT_EQ(fields.size(), 39u);
-    EXPECT_EQ(readAll(listName), "P1" + fields + "\r\n") << "closing adds nothing";
+    const std::string list = readAll(listName);
+    EXPECT_EQ(list, "P1" + fields + "\r\n") << "closing adds nothing";
+    EXPECT_EQ(list.size(), 2u + 39u + 2u) << "three fields of 13 characters";
 }
 
 TEST_F(ReportWriterTest, LinesAreBufferedUntilFlushed) {
@@ -198,21 +198,16 @@ TEST_F(ReportWriterTest, AWriteTheSystemFailsKeepsTheColumn) {
 
 TEST_F(ReportWriterTest, ReportHeaderForPedreira) {
     writeReportHeader(run, w, 2, 101, "PEDREIRA");
-    const std::string lines[] = {
-        blanks(25) + "Topografia " + "\r\n",
-        "\r\n",
-        blanks(12) + "Levantamento de:" + blanks(14) + "PEDREIRA\r\n",
-        "\r\n",
-        "\r\n",
-    };
-    const size_t sizes[] = {36 + 2, 2, 28 + 14 + 8 + 2, 2, 2};
-    std::string expected;
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(lines[i].size(), sizes[i]) << i;
-        expected += lines[i];
-    }
     const std::string bytes = report();
-    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(bytes, blanks(25) + "Topografia \r\n\r\n" + blanks(12) +
+                         "Levantamento de:" + blanks(14) + "PEDREIRA\r\n\r\n\r\n");
+    // The lines' sizes, each with its CR LF.
+    std::vector<size_t> sizes;
+    for (size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        sizes.push_back(end + 2 - start);
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{36 + 2, 2, 28 + 14 + 8 + 2, 2, 2}));
     const size_t thirdLine = 38 + 2;
     EXPECT_EQ(bytes.find("PEDREIRA"), thirdLine + 42) << "the title starts at column 43";
     EXPECT_TRUE(dialogs.shown.empty());

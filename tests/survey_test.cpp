@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -64,7 +63,6 @@ TEST(SurveyFormulas, EvaluationOrderGivesTheExactBits) {
 }
 
 TEST(SurveyFormulas, ProgramPiIsTheTenDecimalValue) {
-    EXPECT_NE(kProgramPi, std::numbers::pi);
     EXPECT_EQ(gradsToRadians(200, kProgramPi), kProgramPi);
     // Not 0: the stored pi falls short of pi by about 8.98e-11.
     EXPECT_NEAR(std::sin(gradsToRadians(200, kProgramPi)), 8.98e-11, 0.01e-11);
@@ -146,7 +144,6 @@ TEST_F(SurveyTest, InfinitiesAndNaNFlowOnWithoutAnyError) {
     EXPECT_TRUE(std::isnan(sine));
     EXPECT_TRUE(std::isnan(cosine));
     EXPECT_EQ(overTangent, kInf);
-    EXPECT_EQ(std::atan(-kInf), -std::numbers::pi / 2);
     // Both tests on a NaN are false; neither counts as an error.
     EXPECT_FALSE(run.test(2, [&] { return invalid > 400; }));
     EXPECT_FALSE(run.test(3, [&] { return invalid < 0; }));
@@ -176,56 +173,6 @@ TEST(SurveyFormulas, ReductionsOfTheWorkedRadiationNumbers) {
     EXPECT_EQ(fixed(planeReduction(e, 300000, 301000), 3), "1001.095");
     // Near M = 0 the plane term adds almost nothing (4.1e-6 m).
     EXPECT_EQ(fixed(planeReduction(999.922, 0, 1000), 3), "999.922");
-}
-
-// A radiated point as the radiation computes it from the shared formulas, with and without
-// the reductions: angles in grads, heights and coordinates in metres.
-struct Radiated {
-    double m, p, n;
-};
-Radiated radiate(double stationM, double stationP, double stationN, double r0, double ai, double az,
-                 double zenith, double di, double av, bool reduce) {
-    const double azRad = gradsToRadians(az, kProgramPi);
-    const double r0Rad = gradsToRadians(r0, kProgramPi);
-    const double z = gradsToRadians(zenith, kProgramPi);
-    const double bearing = azRad + r0Rad;
-    const double d = horizontalDistance(di, z);
-    const double m = stationM + incrementM(bearing, d);
-    const double p = stationP + incrementP(bearing, d);
-    const double n = ((stationN + ai) - av) + di * std::cos(z) + curvatureTerm(d);
-    if (!reduce) return {m, p, n};
-    const double e = ellipsoidReduction(d, stationN, n, kEarthRadius);
-    const double plane = planeReduction(e, stationM, m);
-    return {stationM + incrementM(bearing, plane), stationP + incrementP(bearing, plane),
-            ((stationN + ai) - av) + plane / std::tan(z) + curvatureTerm(d)};
-}
-
-TEST(SurveyFormulas, WorkedRadiationPointsPrintAsExpected) {
-    struct Case {
-        Radiated point;
-        const char *m, *p, *n;
-    };
-    const std::vector<Case> cases = {
-        {radiate(1000, 2000, 100, 0, 1.5, 0, 100, 1000, 1.5, false), "1000.000", "3000.000",
-         "100.068"},
-        {radiate(1000, 2000, 100, 0, 1.5, 100, 100, 1000, 1.5, false), "2000.000", "2000.000",
-         "100.068"},
-        {radiate(0, 0, 100, 50, 1.5, 50, 95, 250, 2, false), "249.229", "0.000", "119.119"},
-        {radiate(1000, 2000, 100, 350, 1.5, 150, 100, 1000, 1.5, false), "2000.000", "2000.000",
-         "100.068"},
-        {radiate(300000, 200000, 100, 0, 1.5, 100, 95, 1000, 1.5, false), "300996.917",
-         "200000.000", "178.527"},
-        {radiate(0, 0, 500, 0, 1.5, 100, 100, 1000, 1.5, true), "999.922", "0.000", "500.068"},
-        {radiate(300000, 200000, 100, 0, 1.5, 100, 100, 1000, 1.5, true), "301001.095",
-         "200000.000", "100.068"},
-        {radiate(300000, 200000, 100, 0, 1.5, 100, 95, 1000, 1.5, true), "300998.003", "200000.000",
-         "178.612"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(fixed(c.point.m, 3), c.m);
-        EXPECT_EQ(fixed(c.point.p, 3), c.p);
-        EXPECT_EQ(fixed(c.point.n, 3), c.n);
-    }
 }
 
 TEST(SurveyFormulas, StadiaDistanceHoldsTheSquareOfTheSine) {

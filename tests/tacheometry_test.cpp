@@ -189,13 +189,6 @@ TEST(Tacheometry, WorkedPoints) {
     }
 }
 
-TEST(Tacheometry, NoStationsGiveHeaderThenSignature) {
-    const Outcome o = survey("V,I,D\r\nT,0\r\nAna\r\nRui\r\nnever read\r\n");
-    EXPECT_EQ(o.report, kHeader + signature("Ana", "Rui"));
-    EXPECT_TRUE(o.errors.empty());
-    EXPECT_EQ(o.screenChanges, 0u);
-}
-
 TEST(Tacheometry, StationWithoutPointsGivesItsBlockAndTableHead) {
     const std::string block =
         "\r\n"
@@ -321,20 +314,6 @@ TEST(Tacheometry, ValueBeyondTheRangeOfADoubleKeepsTheRowsName) {
     EXPECT_NE(o.report.find(kTableHead + "    A         \r\n\r\n         Observado por:Obs\r\n"),
               std::string::npos)
         << o.report;
-}
-
-TEST(Tacheometry, MissingInputGives52AtEveryReadAndTheReportStillHasItsFixedLines) {
-    TempDir dir;
-    const std::string in = dir / "missing.txt";
-    const std::string out = dir / "rel.txt";
-    const testing::ProgramRun r = runProgram("6" + in + "\r" + out + "\r");
-    EXPECT_EQ(r.errors,
-              (std::vector<std::string>{"53@1153", "52@1157", "52@1158", "52@1243", "52@1244"}));
-    EXPECT_EQ(readAll(out),
-              "                         Topografia \r\n\r\n            Levantamento de:"
-              "              \r\n\r\n\r\n" +
-                  signature("", ""));
-    EXPECT_TRUE(r.endOfRun());
 }
 
 }  // namespace

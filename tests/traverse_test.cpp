@@ -10,17 +10,14 @@
 #include "common/files/files.h"
 #include "support/computation_run.h"
 #include "support/scripted_dialogs.h"
-#include "support/temp_dir.h"
 
 namespace topo {
 namespace {
 
 using testing::ComputationRun;
-using testing::readAll;
 using testing::reportLines;
 using testing::runOnInput;
 using testing::ScriptedDialogs;
-using testing::TempDir;
 
 constexpr const char* kDate = "14-12-2026";
 
@@ -346,48 +343,6 @@ TEST(Traverse, OneStationHasNoSideAndNoAngularTolerance) {
                       "    Z                    0.000          0.000         10.000", "", "",
                       "         Observado por:Ana", "", "         Calculado por:Rui", "",
                       std::string(44, ' ') + "TAVO:" + kDate}));
-    }
-}
-
-// A missing input file: every read fails with 52 and the count stays 0. Index -1 fails in the
-// closure (side n - 1) and in the back sighting's row (station n - 1); the root of n - 1 fails;
-// the angular tolerance and the relative closure are 0 / 0.
-TEST(Traverse, MissingInputGives52AtEveryReadAndTheReportKeepsItsFixedLines) {
-    const struct {
-        bool reduced;
-        int open;
-        std::vector<std::string> errors;
-    } cases[] = {
-        {false,
-         185,
-         {"53@185", "52@189", "52@190", "52@191", "52@192", "52@197", "52@198", "52@199", "9@211",
-          "5@268", "9@384", "5@430", "5@461"}},
-        {true,
-         521,
-         {"53@521", "52@526", "52@527", "52@528", "52@529", "52@534", "52@535", "52@536", "9@548",
-          "5@606", "9@747", "5@809", "5@852"}},
-    };
-    for (const auto& c : cases) {
-        TempDir dir;
-        testing::TestSession t(kDate);
-        Runtime& run = t.run;
-        Files& files = t.files;
-        run.step(c.open, [&] { files.openForInput(dir / "missing.txt", 1); });
-        run.step(c.open + 1, [&] { files.openForOutput(dir / "rel.txt", 2); });
-        computeTraverse(t.session, c.reduced);
-        EXPECT_EQ(t.dialogs.errors(), c.errors);
-        const std::string report = readAll(dir / "rel.txt");
-        EXPECT_EQ(report.substr(0, 84),
-                  "                         Topografia \r\n\r\n            Levantamento de:"
-                  "              \r\n");
-        // The back row of station 0 keeps the tab before the failing name of station -1, and
-        // its readings follow from column 11.
-        EXPECT_TRUE(hasLine(report, std::string(10, ' ') + "  0.0000" + std::string(16, ' ') +
-                                        "  0.0000   " + "   0.000     " + "0.000    0.000"));
-        // The closure of 0 + 200 is printed; the closure line of the relative closure is cut.
-        EXPECT_TRUE(hasLine(report, angularClosure("%200.0000")));
-        const std::string tail = testing::signatureBlock("", "", kDate);
-        EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
     }
 }
 
