@@ -161,6 +161,10 @@ struct Terminal::Impl {
         std::optional<bool> answer;
     };
 
+    // Puts up a box and waits, on the program thread, until it is answered or the run is
+    // stopping; the answer (false for No, and for a box closed unanswered).
+    bool show(std::string_view caption, std::string_view text, bool yesNo);
+
     SCREEN* screen = nullptr;
     bool titles = false;
     bool direct = false;  ///< the terminal takes red-green-blue colour values
@@ -546,30 +550,25 @@ std::vector<std::string> rowsOf(std::string_view text) {
 
 }  // namespace
 
-bool Terminal::yesNo(std::string_view caption, std::string_view text) {
-    Impl& im = *impl_;
-    std::unique_lock lock(im.boxMutex);
-    im.box = Impl::Box{std::string(caption), rowsOf(text), true, 0, std::nullopt};
-    ++im.boxSerial;
-    while (!im.box->answer && !im.stopping()) {
-        im.boxChanged.wait_for(lock, kBoxPoll);
+bool Terminal::Impl::show(std::string_view caption, std::string_view text, bool withNo) {
+    std::unique_lock lock(boxMutex);
+    box = Box{std::string(caption), rowsOf(text), withNo, 0, std::nullopt};
+    ++boxSerial;
+    while (!box->answer && !stopping()) {
+        boxChanged.wait_for(lock, kBoxPoll);
     }
-    const bool yes = im.box->answer.value_or(false);
-    im.box.reset();
-    ++im.boxSerial;
-    return yes;
+    const bool answer = box->answer.value_or(false);
+    box.reset();
+    ++boxSerial;
+    return answer;
+}
+
+bool Terminal::yesNo(std::string_view caption, std::string_view text) {
+    return impl_->show(caption, text, true);
 }
 
 void Terminal::ok(std::string_view caption, std::string_view text) {
-    Impl& im = *impl_;
-    std::unique_lock lock(im.boxMutex);
-    im.box = Impl::Box{std::string(caption), rowsOf(text), false, 0, std::nullopt};
-    ++im.boxSerial;
-    while (!im.box->answer && !im.stopping()) {
-        im.boxChanged.wait_for(lock, kBoxPoll);
-    }
-    im.box.reset();
-    ++im.boxSerial;
+    impl_->show(caption, text, false);
 }
 
 }  // namespace topo
