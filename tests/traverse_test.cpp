@@ -65,7 +65,7 @@ std::string fields(const KnownVertex& v) {
     return number(v.m) + "," + number(v.p) + "," + number(v.n) + "," + number(v.r0);
 }
 
-// A TraverseInputFile: the count (as written) and title, the two vertices, the stations, and
+// A traverse input file: the count (as written) and title, the two vertices, the stations, and
 // the observer Ana and calculator Rui.
 std::string traverseFile(const std::string& count, const KnownVertex& start, const KnownVertex& end,
                          const std::vector<Station>& stations) {
@@ -104,12 +104,12 @@ std::string pad(const std::string& text, size_t width) {
     return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
 }
 
-// A SideRow: "De:" at column 10, the names from 15 and 42, "=" at 60, the field from 62.
+// The row of a side: "De:" at column 10, the names from 15 and 42, "=" at 60, the field from 62.
 std::string sideRow(const std::string& from, const std::string& to, const std::string& field) {
     return std::string(9, ' ') + "De:  " + pad(from, 20) + "Para:  " + pad(to, 18) + "= " + field;
 }
 
-// A ClosureLine: the label from column 32, the field from the value column.
+// A closure or tolerance line: the label from column 32, the field from the value column.
 std::string closureLine(const std::string& label, size_t valueColumn, const std::string& field) {
     return std::string(31, ' ') + pad(label, valueColumn - 32) + field;
 }

@@ -122,7 +122,7 @@ public:
     // shown once it is above k.
     int errorsShown() const { return errorsShown_; }
 
-    // The EndOfRun has shown its prompt: the run's work is done, whatever ends it now.
+    // The end of the run has shown its prompt: the run's work is done, whatever ends it now.
     void reachEnd() { endReached_ = true; }
     bool endReached() const { return endReached_; }
 

@@ -13,7 +13,7 @@
 
 namespace topo::testing {
 
-// The local date the runs see: 7 March 2021, so the ReportDate is "07-03-2021".
+// The local date the runs see: 7 March 2021, so the report date is "07-03-2021".
 inline constexpr std::string_view kTestDateText = "03-07-2021";
 inline constexpr std::string_view kTestReportDate = "07-03-2021";
 
