@@ -68,14 +68,14 @@ TEST(HeadlessTest, ErrorDialogGoesToStandardErrorAndTakesItsAnswerFromTheInput) 
     } cases[] = {
         {"N", false}, {"n", false}, {"Y", true},
         {"y", true},  {"\n", true}, {"xN", false},  // a key the box does not take is passed over
-        {"", false},                                // the input ends at the box: as the close box
+        {"", false},                                // the input ends at the box: the run stops
     };
     for (const auto& c : cases) {
         std::filesystem::remove(dir / "out.txt");
         const ChildExit r = runChild(kProgram, keys + c.answer);
         EXPECT_EQ(r.code, 1) << c.answer;
         // After Yes the next box (the first read of the missing file) meets the end of the
-        // input, which ends the run as the close box does.
+        // input, which stops the run as No would.
         EXPECT_EQ(r.err.substr(0, std::strlen(kMissingFileBox)), kMissingFileBox) << c.answer;
         EXPECT_EQ(r.err.size() > std::strlen(kMissingFileBox), c.reportCreated) << c.answer;
         EXPECT_EQ(std::filesystem::exists(dir / "out.txt"), c.reportCreated) << c.answer;
