@@ -113,6 +113,23 @@ OutputFile::~OutputFile() {
     close(fd_);
 }
 
+int OutputFile::utf8ExtraBytes(std::string_view bytes) {
+    // A CR or LF is no continuation byte, so no character spans the last CR.
+    const size_t lastCr = bytes.rfind('\r');
+    if (lastCr != std::string_view::npos) bytes.remove_prefix(lastCr + 1);
+    int extra = 0;
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t length = utf8CharacterAt(bytes.substr(i));
+        if (length == 0) {
+            ++i;
+        } else {
+            extra += static_cast<int>(length) - 1;
+            i += length;
+        }
+    }
+    return extra;
+}
+
 int OutputFile::appendSlowly(std::string_view bytes) {
     if (const int e = takeDeferred()) return e;
     if (used_ + bytes.size() > kFileBufferSize) {

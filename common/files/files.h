@@ -73,7 +73,8 @@ private:
 };
 
 // An output file written through a buffer; keeps the column of the report writer (1 = nothing
-// written yet on the current line; CR sets 1, LF leaves it, every other byte adds one).
+// written yet on the current line; CR sets 1, LF leaves it, a well-formed UTF-8 character of 2
+// to 4 bytes inside one written text adds one, and so does every other byte).
 class OutputFile {
 public:
     explicit OutputFile(int fd);
@@ -89,17 +90,21 @@ public:
             advanceColumn(bytes);
             return 0;
         }
-        // Texts are short: each byte is copied where its column is counted, without a call.
+        // Texts are short: each byte is copied where it is looked at, without a call. Most
+        // hold only bytes that move the column by one each; a text with a control code or a
+        // byte above 127 is counted again by the whole rule.
         char* to = buffer_.get() + used_;
+        bool plain = true;
         for (const char c : bytes) {
             *to++ = c;
-            if (c == '\r') {
-                column_ = 1;
-            } else if (c != '\n') {
-                ++column_;
-            }
+            plain &= static_cast<unsigned char>(c) - kFirstPlainByte < kPlainBytes;
         }
         used_ += bytes.size();
+        if (plain) {
+            column_ += static_cast<int>(bytes.size());
+        } else {
+            advanceColumn(bytes);
+        }
         return 0;
     }
     // The same for bytes known to hold no CR and no LF (blanks, number fields): each moves the
@@ -141,7 +146,13 @@ public:
 private:
     // Whether n bytes go into the buffer as they stand: nothing kept to report, and room left.
     bool fits(size_t n) const { return deferred_ == 0 && n < kFileBufferSize - used_; }
-    // CR sets the column to 1, LF leaves it, every other byte adds one.
+    // The bytes 14..127, none of them CR, LF or part of a UTF-8 character, each move the
+    // column by one.
+    static constexpr unsigned kFirstPlainByte = 14;
+    static constexpr unsigned kPlainBytes = 128 - kFirstPlainByte;
+
+    // CR sets the column to 1, LF leaves it, a UTF-8 character of several bytes adds one, every
+    // other byte adds one.
     void advanceColumn(std::string_view bytes) {
         for (const char c : bytes) {
             if (c == '\r') {
@@ -150,7 +161,11 @@ private:
                 ++column_;
             }
         }
+        column_ -= utf8ExtraBytes(bytes);
     }
+    // The bytes beyond the first of every well-formed UTF-8 character of 2 to 4 bytes after the
+    // last CR of a text: the columns that counting each byte as one gives too many.
+    static int utf8ExtraBytes(std::string_view bytes);
     // Blanks in a few overlapping stores rather than by a call: most runs are short, and of
     // every length.
     static void fillBlanks(char* to, size_t n) {
