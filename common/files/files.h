@@ -39,6 +39,11 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
+    // Reads the first bytes and passes over a UTF-8 byte order mark (EF BB BF) at the very
+    // start, however the reads split it; nothing else is passed over. Called once, at the
+    // opening, before any other use. False when the first read failed: failure() tells why.
+    bool skipByteOrderMark();
+
     // The byte at the current position (0..255), kEnd or kFailed. Never consumes.
     int peek() {
         if (pos_ < len_) return buffer_[pos_] == kCtrlZ ? kEnd : buffer_[pos_];
