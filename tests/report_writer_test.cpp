@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ std::string blanks(int n) {
     return std::string(static_cast<size_t>(n), ' ');
 }
 
+struct LineCase {
+    const char* what;
+    std::function<void(ReportWriter&)> write;
+    std::string bytes;
+    int column;  // afterwards
+};
+
 struct ReportWriterTest : ::testing::Test {
     ScriptedDialogs dialogs;
     Runtime run{dialogs};
@@ -40,13 +48,18 @@ struct ReportWriterTest : ::testing::Test {
         return readAll(reportName);
     }
     int column(int n) { return files.output(n)->column(); }
-};
 
-struct LineCase {
-    const char* what;
-    std::function<void(ReportWriter&)> write;
-    std::string bytes;
-    int column;  // afterwards
+    // Writes each case in a step on a report of its own; checks its bytes and the column after.
+    void expectLineCases(std::span<const LineCase> cases) {
+        for (const LineCase& c : cases) {
+            files.closeAll();
+            files.openForOutput(reportName, 2);
+            run.step(1, [&] { c.write(w); });
+            EXPECT_EQ(report(), c.bytes) << c.what;
+            EXPECT_EQ(column(2), c.column) << c.what;
+        }
+        EXPECT_TRUE(dialogs.shown.empty());
+    }
 };
 
 TEST_F(ReportWriterTest, ColumnTabsPrintZonesAndTexts) {
@@ -105,14 +118,7 @@ TEST_F(ReportWriterTest, ColumnTabsPrintZonesAndTexts) {
          },
          blanks(14) + "Az=" + " " + " 12.5000" + blanks(2) + "Z\r\n", 1},
     };
-    for (const LineCase& c : cases) {
-        files.closeAll();
-        files.openForOutput(reportName, 2);
-        run.step(1, [&] { c.write(w); });
-        EXPECT_EQ(report(), c.bytes) << c.what;
-        EXPECT_EQ(column(2), c.column) << c.what;
-    }
-    EXPECT_TRUE(dialogs.shown.empty());
+    expectLineCases(cases);
 }
 
 TEST_F(ReportWriterTest, AWellFormedUtf8CharacterOfATextTakesOneColumn) {
@@ -181,14 +187,7 @@ TEST_F(ReportWriterTest, TabsAndZonesCountUtf8CharactersAsOneColumn) {
         {"a text larger than the buffer",
          [&](ReportWriter& w) { w.part(2, bigText, tab(40003), "X"); }, bigText + "  X", 40004},
     };
-    for (const LineCase& c : cases) {
-        files.closeAll();
-        files.openForOutput(reportName, 2);
-        run.step(1, [&] { c.write(w); });
-        EXPECT_EQ(report(), c.bytes) << c.what;
-        EXPECT_EQ(column(2), c.column) << c.what;
-    }
-    EXPECT_TRUE(dialogs.shown.empty());
+    expectLineCases(cases);
 }
 
 TEST_F(ReportWriterTest, OneTemplateForSeveralValuesOfALine) {
