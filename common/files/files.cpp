@@ -137,21 +137,25 @@ OutputFile::~OutputFile() {
     close(fd_);
 }
 
-int OutputFile::utf8ExtraBytes(std::string_view bytes) {
-    // A CR or LF is no continuation byte, so no character spans the last CR.
+void OutputFile::advanceColumn(std::string_view bytes) {
     const size_t lastCr = bytes.rfind('\r');
-    if (lastCr != std::string_view::npos) bytes.remove_prefix(lastCr + 1);
-    int extra = 0;
+    if (lastCr != std::string_view::npos) {
+        column_ = 1;
+        bytes.remove_prefix(lastCr + 1);
+    }
+    // After the last CR: a LF leaves the column, a well-formed UTF-8 character of 2 to 4 bytes
+    // adds one, every other byte adds one. A CR or LF is no continuation byte, so no character
+    // spans one.
     for (size_t i = 0; i < bytes.size();) {
         const size_t length = utf8CharacterAt(bytes.substr(i));
-        if (length == 0) {
-            ++i;
-        } else {
-            extra += static_cast<int>(length) - 1;
+        if (length > 0) {
+            ++column_;
             i += length;
+        } else {
+            if (bytes[i] != '\n') ++column_;
+            ++i;
         }
     }
-    return extra;
 }
 
 int OutputFile::appendSlowly(std::string_view bytes) {

@@ -157,20 +157,9 @@ private:
     static constexpr unsigned kPlainBytes = 128 - kFirstPlainByte;
 
     // CR sets the column to 1, LF leaves it, a UTF-8 character of several bytes adds one, every
-    // other byte adds one.
-    void advanceColumn(std::string_view bytes) {
-        for (const char c : bytes) {
-            if (c == '\r') {
-                column_ = 1;
-            } else if (c != '\n') {
-                ++column_;
-            }
-        }
-        column_ -= utf8ExtraBytes(bytes);
-    }
-    // The bytes beyond the first of every well-formed UTF-8 character of 2 to 4 bytes after the
-    // last CR of a text: the columns that counting each byte as one gives too many.
-    static int utf8ExtraBytes(std::string_view bytes);
+    // other byte adds one. Out of line, for the few texts that come here: those with a control
+    // code or a byte above 127, and those too large for the buffer.
+    void advanceColumn(std::string_view bytes);
     // Blanks in a few overlapping stores rather than by a call: most runs are short, and of
     // every length.
     static void fillBlanks(char* to, size_t n) {
