@@ -59,29 +59,47 @@ void expectReport(const std::string& report, const std::string& checked, const s
     EXPECT_EQ(got.body, want.body) << what;
 }
 
+const struct Example {
+    char key;
+    const char* name;  // examples/<name>.txt, <name>-relatorio.txt (and -coordenadas.txt)
+} kExamples[] = {
+    {'1', "1-orientacao"},
+    {'2', "2-poligonal"},
+    {'3', "3-poligonal-reduzida"},
+    {'4', "4-irradiacao"},
+    {'5', "5-irradiacao-reduzida"},
+    {'6', "6-taqueometria-estadia"},  // its first option code is V: elevation angles
+    {'6', "6-taqueometria-distancias"},
+};
+
+// Runs the example's key on the input file and checks the report (and the coordinate list)
+// against the example's.
+void expectExampleReport(const Example& c, const std::string& input, const std::string& what) {
+    const std::string example = (kSource / "examples" / c.name).string();
+    TempDir dir;
+    std::vector<std::string> names = {input, dir / "relatorio.txt"};
+    if (c.key == '5') names.push_back(dir / "coordenadas.txt");
+    runClean(c.key, names, what);
+    expectReport(readAll(dir / "relatorio.txt"), readAll(example + "-relatorio.txt"), what);
+    if (c.key == '5') {
+        EXPECT_EQ(readAll(dir / "coordenadas.txt"), readAll(example + "-coordenadas.txt")) << what;
+    }
+}
+
 TEST(ExamplesTest, EveryFieldJobGivesItsCheckedReport) {
-    const struct {
-        char key;
-        const char* name;  // examples/<name>.txt, <name>-relatorio.txt (and -coordenadas.txt)
-    } cases[] = {
-        {'1', "1-orientacao"},
-        {'2', "2-poligonal"},
-        {'3', "3-poligonal-reduzida"},
-        {'4', "4-irradiacao"},
-        {'5', "5-irradiacao-reduzida"},
-        {'6', "6-taqueometria-estadia"},
-        {'6', "6-taqueometria-distancias"},
-    };
-    for (const auto& c : cases) {
-        const std::string example = (kSource / "examples" / c.name).string();
+    for (const Example& c : kExamples) {
+        expectExampleReport(c, (kSource / "examples" / c.name).string() + ".txt", c.name);
+    }
+}
+
+// Saved as "UTF-8 with BOM": the three bytes EF BB BF in front change nothing, on every key.
+TEST(ExamplesTest, AByteOrderMarkInFrontGivesTheSameReports) {
+    for (const Example& c : kExamples) {
         TempDir dir;
-        std::vector<std::string> names = {example + ".txt", dir / "relatorio.txt"};
-        if (c.key == '5') names.push_back(dir / "coordenadas.txt");
-        runClean(c.key, names, c.name);
-        expectReport(readAll(dir / "relatorio.txt"), readAll(example + "-relatorio.txt"), c.name);
-        if (c.key == '5') {
-            EXPECT_EQ(readAll(dir / "coordenadas.txt"), readAll(example + "-coordenadas.txt"));
-        }
+        const std::string input =
+            dir.write("com-bom.txt",
+                      "\xEF\xBB\xBF" + readAll((kSource / "examples" / c.name).string() + ".txt"));
+        expectExampleReport(c, input, std::string(c.name) + " with a byte order mark");
     }
 }
 

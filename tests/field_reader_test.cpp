@@ -272,6 +272,31 @@ TEST_F(FieldReaderTest, EndOfFileAndByte26) {
     expectReads("   ", {kNumberPastEnd});
 }
 
+TEST_F(FieldReaderTest, AByteOrderMarkAtTheVeryStartIsPassedOver) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        std::string bytes;
+        std::vector<Read> reads;
+    } cases[] = {
+        {mark + "12,34\r\n", {num(12), num(34), kNumberPastEnd}},
+        {mark + "V,D,E\r\n", {text("V"), text("D"), text("E"), kTextPastEnd}},
+        {mark + "\"A, B\",7", {text("A, B"), num(7)}},
+        {mark + "\r\n5", {text(""), num(5)}},
+        {mark, {kTextPastEnd, kNumberPastEnd}},  // the mark alone: an empty file
+        {mark + "\x1a" + "12", {kNumberPastEnd}},
+        // Nowhere else, and only the whole mark.
+        {mark + mark + "V", {text(mark + "V"), kTextPastEnd}},
+        {"V," + mark + "D," + mark, {text("V"), text(mark + "D"), text(mark)}},
+        {" " + mark + "12", {text(mark + "12")}},
+        {mark + "12," + mark + "34", {num(12), num(0), kNumberPastEnd}},
+        {"\xEF\xBB", {text("\xEF\xBB"), kTextPastEnd}},
+        {"\xEF\xBB,5", {text("\xEF\xBB"), num(5)}},
+        {"\xEF\xBB\xBE,5", {text("\xEF\xBB\xBE"), num(5)}},
+        {"\xEF", {text("\xEF")}},
+    };
+    for (const auto& c : cases) expectReads(c.bytes, c.reads);
+}
+
 TEST_F(FieldReaderTest, LineEndConventions) {
     for (const std::string end : {"\r\n", "\n", "\r", "\n\r"}) {
         SCOPED_TRACE(::testing::PrintToString(end));

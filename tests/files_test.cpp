@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "common/files/report_writer.h"
 #include "common/runtime/errors.h"
@@ -164,6 +169,53 @@ TEST_F(FilesTest, InputReadsForwardAndStopsAtCtrlZWithoutConsumingIt) {
     EXPECT_EQ(seen, "ab");
     EXPECT_EQ(in->peek(), InputFile::kEnd);
     EXPECT_EQ(in->peek(), InputFile::kEnd);
+}
+
+// An input that comes in pieces, as from a pipe: each piece is read on its own before the next
+// is sent, so the opening meets the byte order mark split across its reads.
+TEST_F(FilesTest, AByteOrderMarkSplitAcrossReadsIsStillPassedOver) {
+    const struct {
+        std::vector<std::string> pieces;
+        std::string read;
+    } cases[] = {
+        {{"\xEF", "\xBB",
+          "\xBF"
+          "7,8"},
+         "7,8"},
+        {{"\xEF\xBB", "\xBF", "7"}, "7"},
+        {{"\xEF", "\xBB\xBF"}, ""},
+        {{"\xEF", "\xBB"}, "\xEF\xBB"},
+        {{"\xEF", "7\xBB\xBF"},
+         "\xEF"
+         "7\xBB\xBF"},
+    };
+    for (const auto& c : cases) {
+        const std::string pipe = dir / "pipe";
+        std::filesystem::remove(pipe);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        std::thread sender([&] {
+            const int fd = ::open(pipe.c_str(), O_WRONLY);
+            for (size_t i = 0; i < c.pieces.size(); ++i) {
+                ASSERT_EQ(::write(fd, c.pieces[i].data(), c.pieces[i].size()),
+                          static_cast<ssize_t>(c.pieces[i].size()));
+                if (i + 1 == c.pieces.size()) break;
+                // The next piece waits until this one has been read.
+                for (int waited = 0, queued = 1; queued > 0 && waited < 5000; ++waited) {
+                    ioctl(fd, FIONREAD, &queued);
+                    if (queued > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+            close(fd);
+        });
+        EXPECT_EQ(errorOf([&] { files.openForInput(pipe, 1); }), 0);
+        std::string seen;
+        if (InputFile* in = files.input(1)) {
+            for (int b; (b = in->peek()) >= 0; in->advance()) seen += static_cast<char>(b);
+        }
+        sender.join();
+        EXPECT_EQ(seen, c.read) << ::testing::PrintToString(c.pieces);
+        files.closeAll();
+    }
 }
 
 TEST_F(FilesTest, InputLargerThanTheBufferReadsWhole) {

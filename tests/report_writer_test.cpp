@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ std::string blanks(int n) {
     return std::string(static_cast<size_t>(n), ' ');
 }
 
+struct LineCase {
+    const char* what;
+    std::function<void(ReportWriter&)> write;
+    std::string bytes;
+    int column;  // afterwards
+};
+
 struct ReportWriterTest : ::testing::Test {
     ScriptedDialogs dialogs;
     Runtime run{dialogs};
@@ -40,13 +48,18 @@ struct ReportWriterTest : ::testing::Test {
         return readAll(reportName);
     }
     int column(int n) { return files.output(n)->column(); }
-};
 
-struct LineCase {
-    const char* what;
-    std::function<void(ReportWriter&)> write;
-    std::string bytes;
-    int column;  // afterwards
+    // Writes each case in a step on a report of its own; checks its bytes and the column after.
+    void expectLineCases(std::span<const LineCase> cases) {
+        for (const LineCase& c : cases) {
+            files.closeAll();
+            files.openForOutput(reportName, 2);
+            run.step(1, [&] { c.write(w); });
+            EXPECT_EQ(report(), c.bytes) << c.what;
+            EXPECT_EQ(column(2), c.column) << c.what;
+        }
+        EXPECT_TRUE(dialogs.shown.empty());
+    }
 };
 
 TEST_F(ReportWriterTest, ColumnTabsPrintZonesAndTexts) {
@@ -104,14 +117,76 @@ TEST_F(ReportWriterTest, ColumnTabsPrintZonesAndTexts) {
          },
          blanks(14) + "Az=" + " " + " 12.5000" + blanks(2) + "Z\r\n", 1},
     };
-    for (const LineCase& c : cases) {
+    expectLineCases(cases);
+}
+
+TEST_F(ReportWriterTest, AWellFormedUtf8CharacterOfATextTakesOneColumn) {
+    const struct {
+        const char* what;
+        std::string text;
+        int column;  // afterwards, from column 1
+    } cases[] = {
+        {"ASCII", "PEDREIRA", 9},
+        {"two bytes: POÇO", "PO\xC3\x87O", 5},
+        {"two bytes, lowest and highest", "\xC2\x80\xDF\xBF", 3},
+        {"three bytes: the euro", "\xE2\x82\xAC", 2},
+        {"three bytes, lowest after E0", "\xE0\xA0\x80", 2},
+        {"three bytes, last before the surrogates", "\xED\x9F\xBF", 2},
+        {"four bytes", "\xF0\x9F\x98\x80", 2},
+        {"four bytes, U+10FFFF", "\xF4\x8F\xBF\xBF", 2},
+        {"overlong C0 80", "\xC0\x80", 3},
+        {"overlong C1 BF", "\xC1\xBF", 3},
+        {"overlong of three bytes", "\xE0\x9F\xBF", 4},
+        {"overlong of four bytes", "\xF0\x8F\xBF\xBF", 5},
+        {"a surrogate ED A0 80", "\xED\xA0\x80", 4},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", 5},
+        {"F5 starts nothing", "\xF5\x80\x80\x80", 5},
+        {"FF starts nothing", "A\xFF", 3},
+        {"a lone continuation byte", "A\x87", 3},
+        {"a lead byte before ASCII", "\xC3O", 3},
+        {"Latin-1 CONCEIÇÃO: every byte a column", "CONCEI\xC7\xC3O", 10},
+        {"code page 437 ç and ã", "CONCEI\x87\xC6O", 10},
+        {"a broken character, then a whole one", "\xE2\x82\xC3\xA7", 4},
+        {"a character cut by the end of the text", "A\xE2\x82", 4},
+        {"four bytes cut by the end of the text", "\xF0\x9F\x98", 4},
+        {"a CR sets 1, characters after it count one", "\xC3\x87\xC3\x87\rA\xC3\x87", 3},
+        {"a CR inside a character breaks it", "\xC3\r\x87", 2},
+        {"a LF leaves the column", "\xC3\x87\n\xC3\x87", 3},
+    };
+    for (const auto& c : cases) {
         files.closeAll();
         files.openForOutput(reportName, 2);
-        run.step(1, [&] { c.write(w); });
-        EXPECT_EQ(report(), c.bytes) << c.what;
+        run.step(1, [&] { w.part(2, c.text); });
         EXPECT_EQ(column(2), c.column) << c.what;
+        EXPECT_EQ(report(), c.text) << c.what << ": the bytes go out as they are";
     }
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(ReportWriterTest, TabsAndZonesCountUtf8CharactersAsOneColumn) {
+    const auto cedillas = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += "\xC3\x87";
+        return text;
+    };
+    const std::string bigText = cedillas(40000);  // larger than the buffer: it goes out at once
+    const LineCase cases[] = {
+        {"tab after POÇO", [](ReportWriter& w) { w.part(2, "PO\xC3\x87O", tab(10), "X"); },
+         "PO\xC3\x87O" + blanks(5) + "X", 11},
+        {"a name of 10 characters in 12 bytes stays before tab 15",
+         [](ReportWriter& w) { w.part(2, tab(5), "CONCEI\xC3\x87\xC3\x83O1", tab(15), "M"); },
+         blanks(4) + "CONCEI\xC3\x87\xC3\x83O1M", 16},
+        {"a name of 11 characters passes tab 15",
+         [](ReportWriter& w) { w.part(2, tab(5), "CONCEI\xC3\x87\xC3\x83O12", tab(15)); },
+         blanks(4) + "CONCEI\xC3\x87\xC3\x83O12\r\n" + blanks(14), 15},
+        {"zone after 13 characters in 26 bytes",
+         [&](ReportWriter& w) { w.part(2, cedillas(13), zone(), "T"); }, cedillas(13) + " T", 16},
+        {"the halves of a character in two texts count one each",
+         [](ReportWriter& w) { w.part(2, "\xC3", "\x87", tab(5), "X"); }, "\xC3\x87  X", 6},
+        {"a text larger than the buffer",
+         [&](ReportWriter& w) { w.part(2, bigText, tab(40003), "X"); }, bigText + "  X", 40004},
+    };
+    expectLineCases(cases);
 }
 
 TEST_F(ReportWriterTest, OneTemplateForSeveralValuesOfALine) {

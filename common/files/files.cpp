@@ -56,6 +56,10 @@ int errorForSystemReason(int reason, bool folderMissing) {
     }
 }
 
+// The UTF-8 byte order mark that editors put at the start of a file, passed over when an input
+// file is opened.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Read and write failures: refused access is 70, everything else 75.
 static int transferError(int reason) {
     switch (reason) {
@@ -78,6 +82,26 @@ InputFile::InputFile(int fd) : fd_(fd), buffer_(kFileBufferSize) {
 
 InputFile::~InputFile() {
     close(fd_);
+}
+
+bool InputFile::skipByteOrderMark() {
+    // The reads go on only while the bytes so far may still be the mark.
+    while (len_ < kByteOrderMark.size() && !atEnd_ && kByteOrderMark.starts_with(buffered())) {
+        const ssize_t got = ::read(fd_, buffer_.data() + len_, buffer_.size() - len_);
+        if (got > 0) {
+            len_ += static_cast<size_t>(got);
+        } else if (got == 0) {
+            atEnd_ = true;
+        } else if (errno != EINTR) {
+            // After the first bytes, a failure is left to the read that needs the bytes after
+            // them, as for any later read: the bytes read stay as they are.
+            if (len_ > 0) break;
+            failure_ = transferError(errno);
+            return false;
+        }
+    }
+    if (buffered().starts_with(kByteOrderMark)) skip(kByteOrderMark.size());
+    return true;
 }
 
 int InputFile::refill() {
@@ -113,6 +137,27 @@ OutputFile::~OutputFile() {
     if (fd_ < 0) return;
     flush();
     ::close(fd_);
+}
+
+void OutputFile::advanceColumn(std::string_view bytes) {
+    const size_t lastCr = bytes.rfind('\r');
+    if (lastCr != std::string_view::npos) {
+        column_ = 1;
+        bytes.remove_prefix(lastCr + 1);
+    }
+    // After the last CR: a LF leaves the column, a well-formed UTF-8 character of 2 to 4 bytes
+    // adds one, every other byte adds one. A CR or LF is no continuation byte, so no character
+    // spans one.
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t length = utf8CharacterAt(bytes.substr(i));
+        if (length > 0) {
+            ++column_;
+            i += length;
+        } else {
+            if (bytes[i] != '\n') ++column_;
+            ++i;
+        }
+    }
 }
 
 int OutputFile::appendSlowly(std::string_view bytes) {
@@ -204,9 +249,10 @@ void Files::openForInput(std::string_view given, int n) {
         return;
     }
     auto file = std::make_unique<InputFile>(fd);
-    // The first byte is read at once: an empty file, or one that starts with byte 26, is at
-    // its end from the start.
-    if (file->peek() == InputFile::kFailed) {
+    // The first bytes are read at once: a byte order mark is passed over, and an empty file,
+    // or one that starts with byte 26 (after the mark, if it has one), is at its end from the
+    // start.
+    if (!file->skipByteOrderMark()) {
         run_.raise(file->failure());
         return;
     }

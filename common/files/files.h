@@ -46,6 +46,11 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
+    // Reads the first bytes and passes over a UTF-8 byte order mark (EF BB BF) at the very
+    // start, however the reads split it; nothing else is passed over. Called once, at the
+    // opening, before any other use. False when the first read failed: failure() tells why.
+    bool skipByteOrderMark();
+
     // The byte at the current position (0..255), kEnd or kFailed. Never consumes.
     int peek() {
         if (pos_ < len_) return buffer_[pos_] == kCtrlZ ? kEnd : buffer_[pos_];
@@ -101,7 +106,8 @@ struct LostOutput {
 };
 
 // An output file written through a buffer; keeps the column of the report writer (1 = nothing
-// written yet on the current line; CR sets 1, LF leaves it, every other byte adds one).
+// written yet on the current line; CR sets 1, LF leaves it, a well-formed UTF-8 character of 2
+// to 4 bytes inside one written text adds one, and so does every other byte).
 // Every error it returns from a write is raised by the writer at once (the writer writes only
 // while no error is raised), so the file takes such an error as raised when it returns it.
 class OutputFile {
@@ -119,17 +125,21 @@ public:
             advanceColumn(bytes);
             return 0;
         }
-        // Texts are short: each byte is copied where its column is counted, without a call.
+        // Texts are short: each byte is copied where it is looked at, without a call. Most
+        // hold only bytes that move the column by one each; a text with a control code or a
+        // byte above 127 is counted again by the whole rule.
         char* to = buffer_.get() + used_;
+        bool plain = true;
         for (const char c : bytes) {
             *to++ = c;
-            if (c == '\r') {
-                column_ = 1;
-            } else if (c != '\n') {
-                ++column_;
-            }
+            plain &= static_cast<unsigned char>(c) - kFirstPlainByte < kPlainBytes;
         }
         used_ += bytes.size();
+        if (plain) {
+            column_ += static_cast<int>(bytes.size());
+        } else {
+            advanceColumn(bytes);
+        }
         return 0;
     }
     // The same for bytes known to hold no CR and no LF (blanks, number fields): each moves the
@@ -178,16 +188,15 @@ public:
 private:
     // Whether n bytes go into the buffer as they stand: nothing kept to report, and room left.
     bool fits(size_t n) const { return deferred_ == 0 && n < kFileBufferSize - used_; }
-    // CR sets the column to 1, LF leaves it, every other byte adds one.
-    void advanceColumn(std::string_view bytes) {
-        for (const char c : bytes) {
-            if (c == '\r') {
-                column_ = 1;
-            } else if (c != '\n') {
-                ++column_;
-            }
-        }
-    }
+    // The bytes 14..127, none of them CR, LF or part of a UTF-8 character, each move the
+    // column by one.
+    static constexpr unsigned kFirstPlainByte = 14;
+    static constexpr unsigned kPlainBytes = 128 - kFirstPlainByte;
+
+    // CR sets the column to 1, LF leaves it, a UTF-8 character of several bytes adds one, every
+    // other byte adds one. Out of line, for the few texts that come here: those with a control
+    // code or a byte above 127, and those too large for the buffer.
+    void advanceColumn(std::string_view bytes);
     // Blanks in a few overlapping stores rather than by a call: most runs are short, and of
     // every length.
     static void fillBlanks(char* to, size_t n) {

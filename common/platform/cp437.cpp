@@ -81,7 +81,7 @@ std::string utf8(std::u32string_view text) {
 
 Utf8Reader::Characters Utf8Reader::next(unsigned char b) {
     Characters out;
-    if (heldCount_ > 0 && !continues(b)) out = finish();
+    if (heldCount_ > 0 && !utf8Continues(held_[0], heldCount_, b)) out = finish();
     if (heldCount_ == 0) {
         start(b, out);
         return out;
@@ -106,41 +106,14 @@ Utf8Reader::Characters Utf8Reader::finish() {
 }
 
 void Utf8Reader::start(unsigned char b, Characters& out) {
-    if (b >= 0xC2 && b <= 0xF4) {
-        // The lead byte of a character of two (C2..DF), three (E0..EF) or four bytes.
+    length_ = utf8Length(b);
+    if (length_ > 0) {
         held_[0] = b;
         heldCount_ = 1;
-        length_ = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
     } else {
         // Plain ASCII, or a byte that cannot start a character.
         out.add(cp437Character(b));
     }
-}
-
-// Whether b may follow the bytes held: a continuation byte 80..BF, narrower right after the
-// lead bytes whose next byte would otherwise make an overlong form, a surrogate or a value
-// beyond U+10FFFF.
-bool Utf8Reader::continues(unsigned char b) const {
-    unsigned char low = 0x80, high = 0xBF;
-    if (heldCount_ == 1) {
-        switch (held_[0]) {
-            case 0xE0:
-                low = 0xA0;
-                break;
-            case 0xED:
-                high = 0x9F;
-                break;
-            case 0xF0:
-                low = 0x90;
-                break;
-            case 0xF4:
-                high = 0x8F;
-                break;
-            default:
-                break;
-        }
-    }
-    return b >= low && b <= high;
 }
 
 }  // namespace topo
