@@ -108,7 +108,7 @@ ByteKeys::Keys ByteKeys::keysOf(const Utf8Reader::Characters& characters) {
             continue;
         }
         afterCarriageReturn_ = u == code::kEnter;
-        out.keys[out.count++] = lf || u == code::kEnter ? Key{code::kEnter, 0} : characterKey(u);
+        out.add(lf || u == code::kEnter ? Key{code::kEnter, 0} : characterKey(u));
     }
     return out;
 }

@@ -175,12 +175,7 @@ Key characterKey(char32_t u);
 class ByteKeys {
 public:
     // The keys that one byte completes, in order.
-    struct Keys {
-        std::array<Key, 4> keys{};
-        int count = 0;
-        const Key* begin() const { return keys.data(); }
-        const Key* end() const { return keys.data() + count; }
-    };
+    using Keys = Completed<Key, 4>;
 
     // The keys that byte b completes: none while a character is incomplete or when b is the LF
     // of a CR LF.

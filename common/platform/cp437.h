@@ -67,6 +67,16 @@ constexpr size_t utf8CharacterAt(std::string_view text) {
     return length;
 }
 
+// What one step of a reader completes, in order: at most N items, kept in place.
+template <class T, int N>
+struct Completed {
+    std::array<T, N> items{};
+    int count = 0;
+    void add(const T& item) { items[count++] = item; }
+    const T* begin() const { return items.data(); }
+    const T* end() const { return items.data() + count; }
+};
+
 // Reads UTF-8 one byte at a time. A byte that cannot be part of valid UTF-8 (a lone
 // continuation byte, an overlong form, a surrogate, a value beyond U+10FFFF, a character cut
 // short) stands for the code page's character of that byte: byte 162 is U+00F3, o with acute,
@@ -75,13 +85,7 @@ class Utf8Reader {
 public:
     // The characters that one byte completes, in order: at most the three bytes held before it
     // and the byte itself.
-    struct Characters {
-        std::array<char32_t, 4> characters{};
-        int count = 0;
-        void add(char32_t u) { characters[count++] = u; }
-        const char32_t* begin() const { return characters.data(); }
-        const char32_t* end() const { return characters.data() + count; }
-    };
+    using Characters = Completed<char32_t, 4>;
 
     // Nothing while b leaves a character incomplete; otherwise the character it completes, or,
     // when b shows that the bytes held were no character, those bytes and then what b gives.

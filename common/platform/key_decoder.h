@@ -63,13 +63,7 @@ public:
 
     // The presses that one call completes, in order. Four at most: the bytes of a character
     // cut short (up to three) and what cut them short.
-    struct Presses {
-        std::array<Press, 4> presses{};
-        int count = 0;
-        void add(Press p) { presses[count++] = p; }
-        const Press* begin() const { return presses.data(); }
-        const Press* end() const { return presses.data() + count; }
-    };
+    using Presses = Completed<Press, 4>;
 
     // A byte as the terminal sent it, at time now. Bytes are UTF-8; a byte that cannot be part
     // of UTF-8 is the code page's character of that byte. An Escape waits for what follows it.
