@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
-# Times the program on large inputs. Builds it in Release in build-bench/, writes the inputs
-# to build-bench/data/ (bench/make_input.awk, always the same files), and runs each case
-# headless, its keys on standard input, BENCH_RUNS times (default 3). For each case it prints
-# the medians of: the program's wall time, points per second (targets for key 1, stations for
-# keys 2 and 3), megabytes (10^6 bytes) of output per second, peak resident memory, the time
-# of copying the case's own output files with cat right after the run, and the ratio of the
-# two times. File names are short and typed relative to the program's folder: the program
-# takes typed keys at its keyboard's pace (it looks for the next ones every 10 ms), and long
-# names would add tens of milliseconds to every run. A run that shows an error box stops the
-# benchmark.
+# Times the program on large inputs. Builds it in Release in build-bench/ (the build's output
+# is shown only when it fails), writes the inputs to build-bench/data/ (bench/make_input.awk,
+# always the same files), and runs each case headless, its keys on standard input, BENCH_RUNS
+# times (default 3). For each case it prints the medians of: the program's wall time, points
+# per second (targets for key 1, stations for keys 2 and 3), megabytes (10^6 bytes) of output
+# per second, peak resident memory, the time of copying the case's own output files with cat
+# right after the run, and the ratio of the two times. File names are short and typed relative
+# to the program's folder: the program takes typed keys at its keyboard's pace (it looks for
+# the next ones every 10 ms), and long names would add tens of milliseconds to every run. A
+# run that shows an error box stops the benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh time
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOPO_TESTS=OFF >/dev/null
-cmake --build build-bench --target topografia >/dev/null
+scripts/build.sh build-bench topografia -DCMAKE_BUILD_TYPE=Release -DTOPO_TESTS=OFF
 generator=$PWD/bench/make_input.awk
 cd build-bench
 runs=${BENCH_RUNS:-3}

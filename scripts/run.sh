@@ -4,13 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-if ! { cmake -S . -B build -G Ninja -DTOPO_TESTS=OFF &&
-    cmake --build build --target topografia; } >"$log" 2>&1; then
-    cat "$log"
-    echo "run.sh: the build failed" >&2
-    exit 1
-fi
-rm -f "$log"
+scripts/build.sh build topografia -DTOPO_TESTS=OFF
 exec build/topografia
