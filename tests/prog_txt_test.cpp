@@ -73,6 +73,17 @@ double statedConstant(const std::string& pattern) {
     return stated(pattern).at(0);
 }
 
+// The same, each group as PROG.TXT writes it; empty texts when PROG.TXT does not state it.
+std::vector<std::string> statedText(const std::string& pattern) {
+    const std::regex re(pattern);
+    std::smatch m;
+    if (!std::regex_search(progTxt(), m, re)) {
+        ADD_FAILURE() << "PROG.TXT does not state: " << pattern;
+        return std::vector<std::string>(re.mark_count());
+    }
+    return std::vector<std::string>(m.begin() + 1, m.end());
+}
+
 // The formulas as PROG.TXT states them; a number in a pattern is taken from PROG.TXT.
 const std::string kNumber = "([0-9.]+(?:E[-+]?[0-9]+)?)";
 const std::string kCurvature = "c x d x d, com c = " + kNumber + " por metro";
@@ -472,6 +483,65 @@ TEST(ProgTxtFormulasTest, FalseEastingFiguresAreThoseTheProgramPrints) {
     EXPECT_NEAR(least, farFigures.at(0), 0.005);
     EXPECT_NEAR(most, farFigures.at(1), 0.005);
     EXPECT_NEAR(number(linearClosure(far)), farFigures.at(2), 0.05);
+}
+
+// The round orientation's mean as PROG.TXT states the rule: each R0 taken on the side of the
+// zero of the first, the mean brought back into the circle when one was moved, and the worked
+// example that follows the rule, given to key 1 and printed as PROG.TXT says.
+TEST(ProgTxtOrientationTest, MeanOfR0AcrossTheZeroIsTheWorkedExample) {
+    const std::vector<double> rule = stated(
+        "a cada R0 seguinte que passe o primeiro em mais de ([0-9]+) tira-se ([0-9]+), e a cada "
+        "um que fique abaixo dele mais de ([0-9]+) soma-se ([0-9]+)");
+    const std::vector<std::string> r0 =
+        statedText("numa estacao com os R0 ([0-9.]+), ([0-9.]+) e ([0-9.]+), por esta ordem,");
+    const std::vector<double> worked = stated(
+        "o segundo e o terceiro entram na media como (-?[0-9.]+) e (-?[0-9.]+); a media, "
+        "(-?[0-9.]+), passa a ([0-9.]+), e o R0 medio impresso e ([0-9.]+); a media simples "
+        "dos tres seria ([0-9.]+)");
+    ASSERT_EQ(rule.size(), 4u);
+    ASSERT_EQ(r0.size(), 3u);
+    ASSERT_EQ(worked.size(), 6u);
+    const auto truncated = [](double x) { return std::floor(x * 100000) / 100000; };
+
+    // The rule on the example's numbers gives the example's steps.
+    const double first = number(r0[0]);
+    double sum = first;
+    bool moved = false;
+    std::vector<double> taken;
+    for (size_t k = 1; k < r0.size(); ++k) {
+        double v = number(r0[k]);
+        if (v - first > rule[0]) {
+            v -= rule[1];
+            moved = true;
+        } else if (v - first < -rule[2]) {
+            v += rule[3];
+            moved = true;
+        }
+        taken.push_back(v);
+        sum += v;
+    }
+    const double mean = sum / 3;
+    const double inCircle = moved && mean < 0 ? mean + rule[3] : mean;
+    EXPECT_NEAR(taken.at(0), worked[0], 5e-6);
+    EXPECT_NEAR(taken.at(1), worked[1], 5e-6);
+    EXPECT_NEAR(mean, worked[2], 5e-9);
+    EXPECT_NEAR(inCircle, worked[3], 5e-9);
+    EXPECT_EQ(truncated(inCircle), worked[4]);
+    const double plain = (number(r0[0]) + number(r0[1]) + number(r0[2])) / 3;
+    EXPECT_EQ(truncated(plain), worked[5]);
+
+    // Key 1: every target due north of the station has the bearing 0, so that Lv = -R0 gives
+    // the sighting exactly the R0 of the example.
+    const std::vector<std::string> targets = {"A1 ", "A2 ", "A3 "};
+    std::string input = "GIRO,1\nE1,1000,2000,3\n";
+    for (size_t k = 0; k < r0.size(); ++k) {
+        input += targets[k].substr(0, 2) + ",1000,2100,-" + r0[k] + "\n";
+    }
+    const std::string report = runKey('1', input + "X\nY\n");
+    for (size_t k = 0; k < r0.size(); ++k) {
+        EXPECT_EQ(fieldAfter(report, "R0=", targets[k]), r0[k]);
+    }
+    EXPECT_EQ(number(fieldAfter(report, "R0 medio=")), worked[4]);
 }
 
 }  // namespace
