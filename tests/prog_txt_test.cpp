@@ -266,6 +266,50 @@ std::string example(const std::string& name) {
     return readAll((kSource / "examples" / name).string());
 }
 
+// The example of section 3 of PROG.TXT (keys 2 and 3), as it stands there.
+std::string traverseExample() {
+    std::istringstream in(readAll((kSource / "PROG.TXT").string()));
+    std::string traverse;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "Exemplo (teclas 2 e 3):") {
+            inside = true;
+        } else if (inside && line.rfind("    ", 0) == 0) {
+            traverse += line.substr(4) + "\n";
+        } else if (inside && !traverse.empty()) {
+            break;
+        }
+    }
+    return traverse;
+}
+
+// The lines of an input file with field f (from 0) of line l (from 0) replaced by value.
+std::string withField(const std::string& input, size_t l, size_t f, const std::string& value) {
+    std::istringstream in(input);
+    std::string out;
+    size_t row = 0;
+    for (std::string line; std::getline(in, line); ++row) {
+        if (row == l) {
+            size_t start = 0;
+            for (size_t k = 0; k < f; ++k) start = line.find(',', start) + 1;
+            const size_t end = std::min(line.find(',', start), line.size());
+            line = line.substr(0, start) + value + line.substr(end);
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The field of line l (from 0), field f (from 0) of an input file.
+std::string fieldOf(const std::string& input, size_t l, size_t f) {
+    std::istringstream in(input);
+    std::string line;
+    for (size_t row = 0; row <= l; ++row) std::getline(in, line);
+    size_t start = 0;
+    for (size_t k = 0; k < f; ++k) start = line.find(',', start) + 1;
+    return line.substr(start, line.find(',', start) - start);
+}
+
 // One value the program prints beside the same value worked out from PROG.TXT's formula.
 struct Row {
     std::string what;
@@ -428,21 +472,7 @@ TEST(ProgTxtFormulasTest, FalseEastingFiguresAreThoseTheProgramPrints) {
         return fieldAfter(report, "ERRO DE FECHO LINEAR     =");
     };
 
-    // The example of section 3 of PROG.TXT, as it stands there.
-    std::string traverse;
-    {
-        std::istringstream in(readAll((kSource / "PROG.TXT").string()));
-        bool inside = false;
-        for (std::string line; std::getline(in, line);) {
-            if (line == "Exemplo (teclas 2 e 3):") {
-                inside = true;
-            } else if (inside && line.rfind("    ", 0) == 0) {
-                traverse += line.substr(4) + "\n";
-            } else if (inside && !traverse.empty()) {
-                break;
-            }
-        }
-    }
+    const std::string traverse = traverseExample();
     ASSERT_FALSE(traverse.empty());
     const std::string plain = runKey('3', traverse);
     const std::string moved = runKey('3', shifted(traverse));
@@ -483,6 +513,21 @@ TEST(ProgTxtFormulasTest, FalseEastingFiguresAreThoseTheProgramPrints) {
     EXPECT_NEAR(least, farFigures.at(0), 0.005);
     EXPECT_NEAR(most, farFigures.at(1), 0.005);
     EXPECT_NEAR(number(linearClosure(far)), farFigures.at(2), 0.05);
+}
+
+// A printed number without the "%" that marks a field too narrow for it.
+double printed(const std::string& field) {
+    return number(field.substr(field.find('%') == 0 ? 1 : 0));
+}
+
+// A traverse of two sides of 100 m along the meridian of its first vertex, due north (bearing
+// 0) or due south (200), closing exactly in angle.
+std::string meridianTraverse(int bearing) {
+    const std::string r0 = std::to_string(bearing);
+    const std::string end = bearing == 0 ? "2200" : "1800";
+    return "3,MERIDIANO\n1000,2000,100," + r0 + "\n1000," + end + ",100," + r0 +
+           "\nE1,0,100,100,1.5,1.5\nE2,200,100,100,1.5,1.5\n0,100,100,1.5,1.5\n"
+           "E3,200,100,100,1.5,1.5\nA\nB\n";
 }
 
 // The round orientation's mean as PROG.TXT states the rule: each R0 taken on the side of the
@@ -542,6 +587,105 @@ TEST(ProgTxtOrientationTest, MeanOfR0AcrossTheZeroIsTheWorkedExample) {
         EXPECT_EQ(fieldAfter(report, "R0=", targets[k]), r0[k]);
     }
     EXPECT_EQ(number(fieldAfter(report, "R0 medio=")), worked[4]);
+}
+
+// The two values of pi PROG.TXT gives, and the last digits they decide.
+TEST(ProgTxtFormulasTest, ProgramsPiDecidesTheLastDigitsPROGTXTNames) {
+    const double pi = statedConstant("mas ([0-9.]+) nas teclas 2 a 6");
+    const double orientationPi = statedConstant("e ([0-9.]+) na tecla 1, na sua passagem do rumo");
+    const std::vector<double> northEast = stated(
+        R"(\(dM = dP\) tem o rumo ([0-9.]+), e nao ([0-9]+), e lido com Lv = 0 da o R0 ([0-9.]+))");
+    const std::vector<std::string> relative = statedText(
+        R"(o exemplo da seccao 3 da, depois de "=1/", ([0-9]+), e com o valor verdadeiro de pi )"
+        "daria ([0-9]+)");
+    // Keys 2 to 6: due south the sine of 200 grads is sin(pi), the whole closure in M of the
+    // traverse due south, and the number after "=1/" the length over it: 1 / sin(pi).
+    const std::string south = runKey('2', meridianTraverse(200));
+    const double expected = 1 / std::sin(pi);
+    EXPECT_NEAR(printed(fieldAfter(south, "=1/")), expected, expected * 1e-6);
+    const auto truncated = [](double x) { return std::floor(x * 100000) / 100000; };
+    EXPECT_EQ(truncated(std::atan(1.0) * 200 / orientationPi), northEast.at(0));
+    EXPECT_EQ(truncated(std::atan(1.0) * 200 / std::numbers::pi), northEast.at(1));
+
+    const std::string report = runKey('1', "GIRO,1\nE1,1000,2000,1\nNE,1100,2100,0\nX\nY\n");
+    EXPECT_EQ(number(fieldAfter(report, "R0=")), northEast.at(2));
+    EXPECT_EQ(fieldAfter(runKey('3', traverseExample()), "=1/"), relative.at(0));
+}
+
+// A zenith reading of face II: PROG.TXT's example with E1's forward L.Zen turned over gives
+// the short side it names, and no box, in both traverse keys.
+TEST(ProgTxtTraverseTest, FaceTwoZenithGivesTheSideStated) {
+    const std::vector<std::string> face = statedText(
+        R"(a visada para a frente de E1 com a L.Zen ([0-9.]+) \(400 - ([0-9.]+)\) em vez de )"
+        "([0-9.]+) da o lado E1-E2 de ([0-9.]+) m, e nenhuma caixa de erro");
+    ASSERT_EQ(face.size(), 4u);
+    const std::string traverse = traverseExample();
+    EXPECT_EQ(fieldOf(traverse, 3, 2), face[2]);
+    EXPECT_EQ(face[1], face[2]);
+    EXPECT_NEAR(number(face[0]), 400 - number(face[1]), 1e-9);
+    const std::string turned = withField(traverse, 3, 2, face[0]);
+    const std::string side = face[3];
+    EXPECT_EQ(sideColumn(runKey('2', turned), "DISTANCIAS REDUZIDAS AO HORIZONTE").at(0), side);
+    EXPECT_EQ(sideColumn(runKey('3', turned), "DISTANCIAS REDUZIDAS PLANO CARTOGRAFICO").at(0),
+              side);
+}
+
+// R0 outside 0..400 in PROG.TXT's example: each figure PROG.TXT gives is the one printed.
+TEST(ProgTxtTraverseTest, OrientationsOutsideTheCircleGiveTheFiguresStated) {
+    const std::string traverse = traverseExample();
+    const std::string initialR0 = fieldOf(traverse, 1, 3);
+    const std::string finalR0 = fieldOf(traverse, 2, 3);
+    const auto firstBearing = [](const std::string& report) {
+        return printed(sideColumn(report, "RUMOS COMPENSADOS").at(0));
+    };
+    const auto angularClosure = [](const std::string& report) {
+        return printed(fieldAfter(report, "ERRO DE FECHO ANGULAR="));
+    };
+
+    const std::vector<std::string> above = statedText(
+        R"(com o R0 inicial ([0-9.]+) \(([0-9.]+) \+ ([0-9]+)\), a tecla 2 imprime em RUMOS )"
+        "COMPENSADOS o rumo de E1 para E2 ([0-9.]+), e a tecla 3 ([0-9.]+), como com ([0-9.]+);");
+    ASSERT_EQ(above.size(), 6u);
+    EXPECT_EQ(number(above[1]), number(initialR0));
+    EXPECT_EQ(number(above[0]), number(above[1]) + number(above[2]));
+    const std::string raised = withField(traverse, 1, 3, above[0]);
+    EXPECT_EQ(firstBearing(runKey('2', raised)), number(above[3]));
+    EXPECT_EQ(firstBearing(runKey('3', raised)), number(above[4]));
+    EXPECT_EQ(firstBearing(runKey('3', traverse)), number(above[4]));
+
+    const std::vector<std::string> below = statedText(
+        R"(com o R0 inicial (-[0-9.]+) \(([0-9.]+) - ([0-9]+)\), as duas teclas imprimem esse )"
+        "rumo (-[0-9.]+),");
+    const std::vector<std::string> lastDigit = statedText(
+        R"(com o R0 inicial (-[0-9.]+) a tecla 3 da ([0-9]+) depois de "=1/", e nao ([0-9]+)\))");
+    ASSERT_EQ(below.size(), 4u);
+    ASSERT_EQ(lastDigit.size(), 3u);
+    EXPECT_EQ(number(below[1]), number(initialR0));
+    EXPECT_EQ(number(below[0]), number(below[1]) - number(below[2]));
+    EXPECT_EQ(lastDigit[0], below[0]);
+    const std::string lowered = withField(traverse, 1, 3, below[0]);
+    EXPECT_EQ(firstBearing(runKey('2', lowered)), number(below[3]));
+    const std::string key3 = runKey('3', lowered);
+    EXPECT_EQ(firstBearing(key3), number(below[3]));
+    EXPECT_EQ(fieldAfter(key3, "=1/"), lastDigit[1]);
+    EXPECT_EQ(fieldAfter(runKey('3', traverse), "=1/"), lastDigit[2]);
+
+    const std::vector<std::string> closing = statedText(
+        R"(com o R0 final ([0-9.]+) \(([0-9.]+) \+ ([0-9]+)\), o erro de fecho angular fica )"
+        "(-[0-9.]+) em vez de ([0-9.]+),");
+    ASSERT_EQ(closing.size(), 5u);
+    EXPECT_EQ(number(closing[1]), number(finalR0));
+    EXPECT_EQ(number(closing[0]), number(closing[1]) + number(closing[2]));
+    const std::string turned = withField(traverse, 2, 3, closing[0]);
+    for (const char key : {'2', '3'}) {
+        EXPECT_EQ(angularClosure(runKey(key, turned)), number(closing[3])) << "key " << key;
+        EXPECT_EQ(angularClosure(runKey(key, traverse)), number(closing[4])) << "key " << key;
+    }
+
+    // A turn of the program's pi falls short of a full turn by the figure PROG.TXT gives.
+    const double pi = statedConstant(R"(uma volta sao 2 x ([0-9.]+) radianos)");
+    const double perKilometre = statedConstant("muda os seus acrescimos em cerca de ([0-9.]+) m");
+    EXPECT_NEAR((2 * std::numbers::pi - 2 * pi) * 1000, perKilometre, perKilometre / 2);
 }
 
 }  // namespace
