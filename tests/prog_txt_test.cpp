@@ -688,5 +688,38 @@ TEST(ProgTxtTraverseTest, OrientationsOutsideTheCircleGiveTheFiguresStated) {
     EXPECT_NEAR((2 * std::numbers::pi - 2 * pi) * 1000, perKilometre, perKilometre / 2);
 }
 
+// Section 9's linear closure and tolerance of key 2 worked by hand, from the figures the
+// report of examples/2-poligonal.txt prints.
+TEST(ProgTxtFormulasTest, Key2LinearClosureByHandUsesThePrintedFigures) {
+    const std::vector<double> hand =
+        stated(R"(eL = raiz\(([0-9.]+) x \1 \+ ([0-9.]+) x \2\) = ([0-9.]+) m \(ou ([0-9.]+) / )"
+               R"(([0-9]+) = ([0-9.]+) m\) e a tolerancia linear ([0-9.]+) x raiz\(([0-9.]+)\) \+ )"
+               "([0-9.]+) = ([0-9.]+) m");
+    const std::vector<double> linear = stated(kLinearTolerance);
+    ASSERT_EQ(hand.size(), 10u);
+    const std::string report = example("2-poligonal-relatorio.txt");
+    const double length = number(fieldAfter(report, "DESENVOLVIMENTO="));
+    EXPECT_EQ(hand[0], std::abs(number(fieldAfter(report, "ERRO DE FECHO EM  M      ="))));
+    EXPECT_EQ(hand[1], std::abs(number(fieldAfter(report, "ERRO DE FECHO EM  P      ="))));
+    EXPECT_EQ(hand[3], length);
+    EXPECT_EQ(hand[4], number(fieldAfter(report, "=1/")));
+    EXPECT_EQ(hand[7], length);
+    EXPECT_EQ(hand[6], linear.at(0));
+    EXPECT_EQ(hand[8], linear.at(1));
+    const auto fourDecimals = [](double x) {
+        std::ostringstream out;
+        out.precision(4);
+        out << std::fixed << x;
+        return out.str();
+    };
+    for (const Row& row : {
+             Row{"eL from eM and eP", std::hypot(hand[0], hand[1]), fourDecimals(hand[2])},
+             Row{"eL from D / N", hand[3] / hand[4], fourDecimals(hand[5])},
+             Row{"linear tolerance", hand[6] * std::sqrt(hand[7]) + hand[8], fourDecimals(hand[9])},
+         }) {
+        expectAgrees(row);
+    }
+}
+
 }  // namespace
 }  // namespace topo
