@@ -2,6 +2,8 @@
 // text, in the statement that gives it; the formula it belongs to is evaluated on the inputs of
 // an example of examples/ or of a small case, and must give the number that the program prints,
 // to its last printed digit. A wrong constant or a changed formula in PROG.TXT fails a row.
+// The figures of PROG.TXT's worked examples, and the causes it names for errors, are read from
+// its text the same way and given to the program, which must print or raise what PROG.TXT says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -250,16 +252,29 @@ double number(const std::string& field) {
     }
 }
 
-// Runs key on the input, with the report (and key 5's list) in a fresh folder; the report.
-std::string runKey(char key, const std::string& input) {
+// What a run of one key left: its report and what it wrote to standard error (its boxes).
+struct KeyRun {
+    std::string report;
+    std::string boxes;
+};
+
+// Runs key on the input, with the report (and key 5's list) in a fresh folder. Enter answers
+// the first box, if one shows, with Yes; the input then ends, which answers No to the next.
+KeyRun runKeyWithBoxes(char key, const std::string& input) {
     TempDir dir;
     std::string keys(1, key);
     keys += dir.write("in.txt", input) + "\n" + (dir / "rel.txt") + "\n";
     if (key == '5') keys += (dir / "xyz.txt") + "\n";
     const testing::ChildExit r = testing::runChild(kProgram, keys + "\n");
     EXPECT_TRUE(r.exited);
-    EXPECT_EQ(r.err, "") << "key " << key << ": an error box";
-    return readAll(dir / "rel.txt");
+    return {readAll(dir / "rel.txt"), r.err};
+}
+
+// The report of a run that shows no box.
+std::string runKey(char key, const std::string& input) {
+    const KeyRun r = runKeyWithBoxes(key, input);
+    EXPECT_EQ(r.boxes, "") << "key " << key << ": an error box";
+    return r.report;
 }
 
 std::string example(const std::string& name) {
@@ -718,6 +733,47 @@ TEST(ProgTxtFormulasTest, Key2LinearClosureByHandUsesThePrintedFigures) {
              Row{"linear tolerance", hand[6] * std::sqrt(hand[7]) + hand[8], fourDecimals(hand[9])},
          }) {
         expectAgrees(row);
+    }
+}
+
+// The causes of errors 5 and 6 that PROG.TXT names, given to the program.
+TEST(ProgTxtErrorsTest, CausesStatedRaiseTheirErrorAndTheOthersDoNot) {
+    // Error 6: each number PROG.TXT names, as the station's M in key 4, which prints it again
+    // as the station's and the point's M.
+    const auto radiation = [](const std::string& m) {
+        return "T,1\nE1," + m + ",2000,100,0,1.5,1\nP1,100,100,10,1.5\nA\nB\n";
+    };
+    const std::vector<std::string> beyond = statedText(
+        R"(um valor absoluto acima de ([0-9.E]+) \(([0-9E]+), ([0-9.E]+) ou (-[0-9.E]+)\))");
+    const std::vector<std::string> digits =
+        statedText("([0-9.E]+) e lido como ([0-9.E]+), sem erro, e ([0-9.E]+) da o erro");
+    ASSERT_EQ(beyond.size(), 4u);
+    ASSERT_EQ(digits.size(), 3u);
+    EXPECT_EQ(digits[1], beyond[0]);
+    const struct {
+        std::string field;
+        bool overflow;
+    } fields[] = {{beyond[0], false}, {beyond[1], true},  {beyond[2], true},
+                  {beyond[3], true},  {digits[0], false}, {digits[2], true}};
+    for (const auto& f : fields) {
+        const KeyRun run = runKeyWithBoxes('4', radiation(f.field));
+        EXPECT_EQ(run.boxes.find("Unhandled Error #6") != std::string::npos, f.overflow) << f.field;
+    }
+    EXPECT_EQ(fieldAfter(runKey('4', radiation(digits[0])), "M="),
+              fieldAfter(runKey('4', radiation(digits[1])), "M="));
+
+    // Error 5: a traverse of two sides along one meridian, whose angular closure is 0.
+    const std::vector<double> steps =
+        stated(R"(\(passo ([0-9]+) ou ([0-9]+), nas M das estacoes 2 a NE\))");
+    const double south = statedConstant(R"(uma toda para sul \(rumo ([0-9]+)\) nao)");
+    ASSERT_EQ(steps.size(), 2u);
+    const std::string key2Step = "Line: " + std::to_string(static_cast<int>(steps[0])) + " ";
+    const std::string key3Step = "Line: " + std::to_string(static_cast<int>(steps[1])) + " ";
+    EXPECT_NE(runKeyWithBoxes('2', meridianTraverse(0)).boxes.find(key2Step), std::string::npos);
+    EXPECT_NE(runKeyWithBoxes('3', meridianTraverse(0)).boxes.find(key3Step), std::string::npos);
+    for (const char key : {'2', '3'}) {
+        const std::string report = runKey(key, meridianTraverse(static_cast<int>(south)));
+        EXPECT_EQ(stationRows(report, 3).at(2).at(0), "1000.000") << "key " << key;
     }
 }
 
