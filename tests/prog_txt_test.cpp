@@ -2,6 +2,8 @@
 // text, in the statement that gives it; the formula it belongs to is evaluated on the inputs of
 // an example of examples/ or of a small case, and must give the number that the program prints,
 // to its last printed digit. A wrong constant or a changed formula in PROG.TXT fails a row.
+// The figures of PROG.TXT's worked examples, and the causes it names for errors, are read from
+// its text the same way and given to the program, which must print or raise what PROG.TXT says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +73,17 @@ std::vector<double> stated(const std::string& pattern) {
 
 double statedConstant(const std::string& pattern) {
     return stated(pattern).at(0);
+}
+
+// The same, each group as PROG.TXT writes it; empty texts when PROG.TXT does not state it.
+std::vector<std::string> statedText(const std::string& pattern) {
+    const std::regex re(pattern);
+    std::smatch m;
+    if (!std::regex_search(progTxt(), m, re)) {
+        ADD_FAILURE() << "PROG.TXT does not state: " << pattern;
+        return std::vector<std::string>(re.mark_count());
+    }
+    return std::vector<std::string>(m.begin() + 1, m.end());
 }
 
 // The formulas as PROG.TXT states them; a number in a pattern is taken from PROG.TXT.
@@ -239,20 +252,77 @@ double number(const std::string& field) {
     }
 }
 
-// Runs key on the input, with the report (and key 5's list) in a fresh folder; the report.
-std::string runKey(char key, const std::string& input) {
+// What a run of one key left: its report and what it wrote to standard error (its boxes).
+struct KeyRun {
+    std::string report;
+    std::string boxes;
+};
+
+// Runs key on the input, with the report (and key 5's list) in a fresh folder. Enter answers
+// the first box, if one shows, with Yes; the input then ends, which answers No to the next.
+KeyRun runKeyWithBoxes(char key, const std::string& input) {
     TempDir dir;
     std::string keys(1, key);
     keys += dir.write("in.txt", input) + "\n" + (dir / "rel.txt") + "\n";
     if (key == '5') keys += (dir / "xyz.txt") + "\n";
     const testing::ChildExit r = testing::runChild(kProgram, keys + "\n");
     EXPECT_TRUE(r.exited);
-    EXPECT_EQ(r.err, "") << "key " << key << ": an error box";
-    return readAll(dir / "rel.txt");
+    return {readAll(dir / "rel.txt"), r.err};
+}
+
+// The report of a run that shows no box.
+std::string runKey(char key, const std::string& input) {
+    const KeyRun r = runKeyWithBoxes(key, input);
+    EXPECT_EQ(r.boxes, "") << "key " << key << ": an error box";
+    return r.report;
 }
 
 std::string example(const std::string& name) {
     return readAll((kSource / "examples" / name).string());
+}
+
+// The example of section 3 of PROG.TXT (keys 2 and 3), as it stands there.
+std::string traverseExample() {
+    std::istringstream in(readAll((kSource / "PROG.TXT").string()));
+    std::string traverse;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "Exemplo (teclas 2 e 3):") {
+            inside = true;
+        } else if (inside && line.rfind("    ", 0) == 0) {
+            traverse += line.substr(4) + "\n";
+        } else if (inside && !traverse.empty()) {
+            break;
+        }
+    }
+    return traverse;
+}
+
+// The lines of an input file with field f (from 0) of line l (from 0) replaced by value.
+std::string withField(const std::string& input, size_t l, size_t f, const std::string& value) {
+    std::istringstream in(input);
+    std::string out;
+    size_t row = 0;
+    for (std::string line; std::getline(in, line); ++row) {
+        if (row == l) {
+            size_t start = 0;
+            for (size_t k = 0; k < f; ++k) start = line.find(',', start) + 1;
+            const size_t end = std::min(line.find(',', start), line.size());
+            line = line.substr(0, start) + value + line.substr(end);
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The field of line l (from 0), field f (from 0) of an input file.
+std::string fieldOf(const std::string& input, size_t l, size_t f) {
+    std::istringstream in(input);
+    std::string line;
+    for (size_t row = 0; row <= l; ++row) std::getline(in, line);
+    size_t start = 0;
+    for (size_t k = 0; k < f; ++k) start = line.find(',', start) + 1;
+    return line.substr(start, line.find(',', start) - start);
 }
 
 // One value the program prints beside the same value worked out from PROG.TXT's formula.
@@ -417,21 +487,7 @@ TEST(ProgTxtFormulasTest, FalseEastingFiguresAreThoseTheProgramPrints) {
         return fieldAfter(report, "ERRO DE FECHO LINEAR     =");
     };
 
-    // The example of section 3 of PROG.TXT, as it stands there.
-    std::string traverse;
-    {
-        std::istringstream in(readAll((kSource / "PROG.TXT").string()));
-        bool inside = false;
-        for (std::string line; std::getline(in, line);) {
-            if (line == "Exemplo (teclas 2 e 3):") {
-                inside = true;
-            } else if (inside && line.rfind("    ", 0) == 0) {
-                traverse += line.substr(4) + "\n";
-            } else if (inside && !traverse.empty()) {
-                break;
-            }
-        }
-    }
+    const std::string traverse = traverseExample();
     ASSERT_FALSE(traverse.empty());
     const std::string plain = runKey('3', traverse);
     const std::string moved = runKey('3', shifted(traverse));
@@ -472,6 +528,253 @@ TEST(ProgTxtFormulasTest, FalseEastingFiguresAreThoseTheProgramPrints) {
     EXPECT_NEAR(least, farFigures.at(0), 0.005);
     EXPECT_NEAR(most, farFigures.at(1), 0.005);
     EXPECT_NEAR(number(linearClosure(far)), farFigures.at(2), 0.05);
+}
+
+// A printed number without the "%" that marks a field too narrow for it.
+double printed(const std::string& field) {
+    return number(field.substr(field.find('%') == 0 ? 1 : 0));
+}
+
+// A traverse of two sides of 100 m along the meridian of its first vertex, due north (bearing
+// 0) or due south (200), closing exactly in angle.
+std::string meridianTraverse(int bearing) {
+    const std::string r0 = std::to_string(bearing);
+    const std::string end = bearing == 0 ? "2200" : "1800";
+    return "3,MERIDIANO\n1000,2000,100," + r0 + "\n1000," + end + ",100," + r0 +
+           "\nE1,0,100,100,1.5,1.5\nE2,200,100,100,1.5,1.5\n0,100,100,1.5,1.5\n"
+           "E3,200,100,100,1.5,1.5\nA\nB\n";
+}
+
+// The round orientation's mean as PROG.TXT states the rule: each R0 taken on the side of the
+// zero of the first, the mean brought back into the circle when one was moved, and the worked
+// example that follows the rule, given to key 1 and printed as PROG.TXT says.
+TEST(ProgTxtOrientationTest, MeanOfR0AcrossTheZeroIsTheWorkedExample) {
+    const std::vector<double> rule = stated(
+        "a cada R0 seguinte que passe o primeiro em mais de ([0-9]+) tira-se ([0-9]+), e a cada "
+        "um que fique abaixo dele mais de ([0-9]+) soma-se ([0-9]+)");
+    const std::vector<std::string> r0 =
+        statedText("numa estacao com os R0 ([0-9.]+), ([0-9.]+) e ([0-9.]+), por esta ordem,");
+    const std::vector<double> worked = stated(
+        "o segundo e o terceiro entram na media como (-?[0-9.]+) e (-?[0-9.]+); a media, "
+        "(-?[0-9.]+), passa a ([0-9.]+), e o R0 medio impresso e ([0-9.]+); a media simples "
+        "dos tres seria ([0-9.]+)");
+    ASSERT_EQ(rule.size(), 4u);
+    ASSERT_EQ(r0.size(), 3u);
+    ASSERT_EQ(worked.size(), 6u);
+    const auto truncated = [](double x) { return std::floor(x * 100000) / 100000; };
+
+    // The rule on the example's numbers gives the example's steps.
+    const double first = number(r0[0]);
+    double sum = first;
+    bool moved = false;
+    std::vector<double> taken;
+    for (size_t k = 1; k < r0.size(); ++k) {
+        double v = number(r0[k]);
+        if (v - first > rule[0]) {
+            v -= rule[1];
+            moved = true;
+        } else if (v - first < -rule[2]) {
+            v += rule[3];
+            moved = true;
+        }
+        taken.push_back(v);
+        sum += v;
+    }
+    const double mean = sum / 3;
+    const double inCircle = moved && mean < 0 ? mean + rule[3] : mean;
+    EXPECT_NEAR(taken.at(0), worked[0], 5e-6);
+    EXPECT_NEAR(taken.at(1), worked[1], 5e-6);
+    EXPECT_NEAR(mean, worked[2], 5e-9);
+    EXPECT_NEAR(inCircle, worked[3], 5e-9);
+    EXPECT_EQ(truncated(inCircle), worked[4]);
+    const double plain = (number(r0[0]) + number(r0[1]) + number(r0[2])) / 3;
+    EXPECT_EQ(truncated(plain), worked[5]);
+
+    // Key 1: every target due north of the station has the bearing 0, so that Lv = -R0 gives
+    // the sighting exactly the R0 of the example.
+    const std::vector<std::string> targets = {"A1 ", "A2 ", "A3 "};
+    std::string input = "GIRO,1\nE1,1000,2000,3\n";
+    for (size_t k = 0; k < r0.size(); ++k) {
+        input += targets[k].substr(0, 2) + ",1000,2100,-" + r0[k] + "\n";
+    }
+    const std::string report = runKey('1', input + "X\nY\n");
+    for (size_t k = 0; k < r0.size(); ++k) {
+        EXPECT_EQ(fieldAfter(report, "R0=", targets[k]), r0[k]);
+    }
+    EXPECT_EQ(number(fieldAfter(report, "R0 medio=")), worked[4]);
+}
+
+// The two values of pi PROG.TXT gives, and the last digits they decide.
+TEST(ProgTxtFormulasTest, ProgramsPiDecidesTheLastDigitsPROGTXTNames) {
+    const double pi = statedConstant("mas ([0-9.]+) nas teclas 2 a 6");
+    const double orientationPi = statedConstant("e ([0-9.]+) na tecla 1, na sua passagem do rumo");
+    const std::vector<double> northEast = stated(
+        R"(\(dM = dP\) tem o rumo ([0-9.]+), e nao ([0-9]+), e lido com Lv = 0 da o R0 ([0-9.]+))");
+    const std::vector<std::string> relative = statedText(
+        R"(o exemplo da seccao 3 da, depois de "=1/", ([0-9]+), e com o valor verdadeiro de pi )"
+        "daria ([0-9]+)");
+    // Keys 2 to 6: due south the sine of 200 grads is sin(pi), the whole closure in M of the
+    // traverse due south, and the number after "=1/" the length over it: 1 / sin(pi).
+    const std::string south = runKey('2', meridianTraverse(200));
+    const double expected = 1 / std::sin(pi);
+    EXPECT_NEAR(printed(fieldAfter(south, "=1/")), expected, expected * 1e-6);
+    const auto truncated = [](double x) { return std::floor(x * 100000) / 100000; };
+    EXPECT_EQ(truncated(std::atan(1.0) * 200 / orientationPi), northEast.at(0));
+    EXPECT_EQ(truncated(std::atan(1.0) * 200 / std::numbers::pi), northEast.at(1));
+
+    const std::string report = runKey('1', "GIRO,1\nE1,1000,2000,1\nNE,1100,2100,0\nX\nY\n");
+    EXPECT_EQ(number(fieldAfter(report, "R0=")), northEast.at(2));
+    EXPECT_EQ(fieldAfter(runKey('3', traverseExample()), "=1/"), relative.at(0));
+}
+
+// A zenith reading of face II: PROG.TXT's example with E1's forward L.Zen turned over gives
+// the short side it names, and no box, in both traverse keys.
+TEST(ProgTxtTraverseTest, FaceTwoZenithGivesTheSideStated) {
+    const std::vector<std::string> face = statedText(
+        R"(a visada para a frente de E1 com a L.Zen ([0-9.]+) \(400 - ([0-9.]+)\) em vez de )"
+        "([0-9.]+) da o lado E1-E2 de ([0-9.]+) m, e nenhuma caixa de erro");
+    ASSERT_EQ(face.size(), 4u);
+    const std::string traverse = traverseExample();
+    EXPECT_EQ(fieldOf(traverse, 3, 2), face[2]);
+    EXPECT_EQ(face[1], face[2]);
+    EXPECT_NEAR(number(face[0]), 400 - number(face[1]), 1e-9);
+    const std::string turned = withField(traverse, 3, 2, face[0]);
+    const std::string side = face[3];
+    EXPECT_EQ(sideColumn(runKey('2', turned), "DISTANCIAS REDUZIDAS AO HORIZONTE").at(0), side);
+    EXPECT_EQ(sideColumn(runKey('3', turned), "DISTANCIAS REDUZIDAS PLANO CARTOGRAFICO").at(0),
+              side);
+}
+
+// R0 outside 0..400 in PROG.TXT's example: each figure PROG.TXT gives is the one printed.
+TEST(ProgTxtTraverseTest, OrientationsOutsideTheCircleGiveTheFiguresStated) {
+    const std::string traverse = traverseExample();
+    const std::string initialR0 = fieldOf(traverse, 1, 3);
+    const std::string finalR0 = fieldOf(traverse, 2, 3);
+    const auto firstBearing = [](const std::string& report) {
+        return printed(sideColumn(report, "RUMOS COMPENSADOS").at(0));
+    };
+    const auto angularClosure = [](const std::string& report) {
+        return printed(fieldAfter(report, "ERRO DE FECHO ANGULAR="));
+    };
+
+    const std::vector<std::string> above = statedText(
+        R"(com o R0 inicial ([0-9.]+) \(([0-9.]+) \+ ([0-9]+)\), a tecla 2 imprime em RUMOS )"
+        "COMPENSADOS o rumo de E1 para E2 ([0-9.]+), e a tecla 3 ([0-9.]+), como com ([0-9.]+);");
+    ASSERT_EQ(above.size(), 6u);
+    EXPECT_EQ(number(above[1]), number(initialR0));
+    EXPECT_EQ(number(above[0]), number(above[1]) + number(above[2]));
+    const std::string raised = withField(traverse, 1, 3, above[0]);
+    EXPECT_EQ(firstBearing(runKey('2', raised)), number(above[3]));
+    EXPECT_EQ(firstBearing(runKey('3', raised)), number(above[4]));
+    EXPECT_EQ(firstBearing(runKey('3', traverse)), number(above[4]));
+
+    const std::vector<std::string> below = statedText(
+        R"(com o R0 inicial (-[0-9.]+) \(([0-9.]+) - ([0-9]+)\), as duas teclas imprimem esse )"
+        "rumo (-[0-9.]+),");
+    const std::vector<std::string> lastDigit = statedText(
+        R"(com o R0 inicial (-[0-9.]+) a tecla 3 da ([0-9]+) depois de "=1/", e nao ([0-9]+)\))");
+    ASSERT_EQ(below.size(), 4u);
+    ASSERT_EQ(lastDigit.size(), 3u);
+    EXPECT_EQ(number(below[1]), number(initialR0));
+    EXPECT_EQ(number(below[0]), number(below[1]) - number(below[2]));
+    EXPECT_EQ(lastDigit[0], below[0]);
+    const std::string lowered = withField(traverse, 1, 3, below[0]);
+    EXPECT_EQ(firstBearing(runKey('2', lowered)), number(below[3]));
+    const std::string key3 = runKey('3', lowered);
+    EXPECT_EQ(firstBearing(key3), number(below[3]));
+    EXPECT_EQ(fieldAfter(key3, "=1/"), lastDigit[1]);
+    EXPECT_EQ(fieldAfter(runKey('3', traverse), "=1/"), lastDigit[2]);
+
+    const std::vector<std::string> closing = statedText(
+        R"(com o R0 final ([0-9.]+) \(([0-9.]+) \+ ([0-9]+)\), o erro de fecho angular fica )"
+        "(-[0-9.]+) em vez de ([0-9.]+),");
+    ASSERT_EQ(closing.size(), 5u);
+    EXPECT_EQ(number(closing[1]), number(finalR0));
+    EXPECT_EQ(number(closing[0]), number(closing[1]) + number(closing[2]));
+    const std::string turned = withField(traverse, 2, 3, closing[0]);
+    for (const char key : {'2', '3'}) {
+        EXPECT_EQ(angularClosure(runKey(key, turned)), number(closing[3])) << "key " << key;
+        EXPECT_EQ(angularClosure(runKey(key, traverse)), number(closing[4])) << "key " << key;
+    }
+
+    // A turn of the program's pi falls short of a full turn by the figure PROG.TXT gives.
+    const double pi = statedConstant(R"(uma volta sao 2 x ([0-9.]+) radianos)");
+    const double perKilometre = statedConstant("muda os seus acrescimos em cerca de ([0-9.]+) m");
+    EXPECT_NEAR((2 * std::numbers::pi - 2 * pi) * 1000, perKilometre, perKilometre / 2);
+}
+
+// Section 9's linear closure and tolerance of key 2 worked by hand, from the figures the
+// report of examples/2-poligonal.txt prints.
+TEST(ProgTxtFormulasTest, Key2LinearClosureByHandUsesThePrintedFigures) {
+    const std::vector<double> hand =
+        stated(R"(eL = raiz\(([0-9.]+) x \1 \+ ([0-9.]+) x \2\) = ([0-9.]+) m \(ou ([0-9.]+) / )"
+               R"(([0-9]+) = ([0-9.]+) m\) e a tolerancia linear ([0-9.]+) x raiz\(([0-9.]+)\) \+ )"
+               "([0-9.]+) = ([0-9.]+) m");
+    const std::vector<double> linear = stated(kLinearTolerance);
+    ASSERT_EQ(hand.size(), 10u);
+    const std::string report = example("2-poligonal-relatorio.txt");
+    const double length = number(fieldAfter(report, "DESENVOLVIMENTO="));
+    EXPECT_EQ(hand[0], std::abs(number(fieldAfter(report, "ERRO DE FECHO EM  M      ="))));
+    EXPECT_EQ(hand[1], std::abs(number(fieldAfter(report, "ERRO DE FECHO EM  P      ="))));
+    EXPECT_EQ(hand[3], length);
+    EXPECT_EQ(hand[4], number(fieldAfter(report, "=1/")));
+    EXPECT_EQ(hand[7], length);
+    EXPECT_EQ(hand[6], linear.at(0));
+    EXPECT_EQ(hand[8], linear.at(1));
+    const auto fourDecimals = [](double x) {
+        std::ostringstream out;
+        out.precision(4);
+        out << std::fixed << x;
+        return out.str();
+    };
+    for (const Row& row : {
+             Row{"eL from eM and eP", std::hypot(hand[0], hand[1]), fourDecimals(hand[2])},
+             Row{"eL from D / N", hand[3] / hand[4], fourDecimals(hand[5])},
+             Row{"linear tolerance", hand[6] * std::sqrt(hand[7]) + hand[8], fourDecimals(hand[9])},
+         }) {
+        expectAgrees(row);
+    }
+}
+
+// The causes of errors 5 and 6 that PROG.TXT names, given to the program.
+TEST(ProgTxtErrorsTest, CausesStatedRaiseTheirErrorAndTheOthersDoNot) {
+    // Error 6: each number PROG.TXT names, as the station's M in key 4, which prints it again
+    // as the station's and the point's M.
+    const auto radiation = [](const std::string& m) {
+        return "T,1\nE1," + m + ",2000,100,0,1.5,1\nP1,100,100,10,1.5\nA\nB\n";
+    };
+    const std::vector<std::string> beyond = statedText(
+        R"(um valor absoluto acima de ([0-9.E]+) \(([0-9E]+), ([0-9.E]+) ou (-[0-9.E]+)\))");
+    const std::vector<std::string> digits =
+        statedText("([0-9.E]+) e lido como ([0-9.E]+), sem erro, e ([0-9.E]+) da o erro");
+    ASSERT_EQ(beyond.size(), 4u);
+    ASSERT_EQ(digits.size(), 3u);
+    EXPECT_EQ(digits[1], beyond[0]);
+    const struct {
+        std::string field;
+        bool overflow;
+    } fields[] = {{beyond[0], false}, {beyond[1], true},  {beyond[2], true},
+                  {beyond[3], true},  {digits[0], false}, {digits[2], true}};
+    for (const auto& f : fields) {
+        const KeyRun run = runKeyWithBoxes('4', radiation(f.field));
+        EXPECT_EQ(run.boxes.find("Unhandled Error #6") != std::string::npos, f.overflow) << f.field;
+    }
+    EXPECT_EQ(fieldAfter(runKey('4', radiation(digits[0])), "M="),
+              fieldAfter(runKey('4', radiation(digits[1])), "M="));
+
+    // Error 5: a traverse of two sides along one meridian, whose angular closure is 0.
+    const std::vector<double> steps =
+        stated(R"(\(passo ([0-9]+) ou ([0-9]+), nas M das estacoes 2 a NE\))");
+    const double south = statedConstant(R"(uma toda para sul \(rumo ([0-9]+)\) nao)");
+    ASSERT_EQ(steps.size(), 2u);
+    const std::string key2Step = "Line: " + std::to_string(static_cast<int>(steps[0])) + " ";
+    const std::string key3Step = "Line: " + std::to_string(static_cast<int>(steps[1])) + " ";
+    EXPECT_NE(runKeyWithBoxes('2', meridianTraverse(0)).boxes.find(key2Step), std::string::npos);
+    EXPECT_NE(runKeyWithBoxes('3', meridianTraverse(0)).boxes.find(key3Step), std::string::npos);
+    for (const char key : {'2', '3'}) {
+        const std::string report = runKey(key, meridianTraverse(static_cast<int>(south)));
+        EXPECT_EQ(stationRows(report, 3).at(2).at(0), "1000.000") << "key " << key;
+    }
 }
 
 }  // namespace
