@@ -70,7 +70,6 @@ TEST(SurveyFormulas, ProgramPiIsTheTenDecimalValue) {
     EXPECT_NEAR(incrementM(gradsToRadians(200, kProgramPi), 1000), 9e-8, 0.1e-8);
     EXPECT_EQ(fixed(gradsToRadians(400, kProgramPi), 9), "6.283185307");
     EXPECT_NEAR(curvatureRefractionCoefficient(), 6.82e-8, 1e-22);
-    EXPECT_NEAR(projectionScaleCoefficient(), 4.1018e-15, 1e-29);
 }
 
 TEST(SurveyFormulas, FourDecimalReadingsComeBackUnchanged) {

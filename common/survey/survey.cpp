@@ -59,10 +59,6 @@ double curvatureRefractionCoefficient() {
     return powerOf(10, kCurvatureExponent) * kCurvatureMantissa;
 }
 
-double projectionScaleCoefficient() {
-    return kProjectionMantissa * powerOf(10, kProjectionExponent);
-}
-
 double gradsToRadians(double x, double pi) {
     return (x * pi) / kHalfCircle;
 }

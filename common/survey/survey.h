@@ -35,10 +35,6 @@ inline constexpr double kStadiaConstant = 100;
 
 // Curvature and refraction coefficient per metre: pow(10, -8) * 6.82.
 double curvatureRefractionCoefficient();
-// Projection scale coefficient per square metre: 4.1018 * pow(10, -15). Only its value:
-// planeReduction multiplies by 4.1018 and by pow(10, -15) in two steps, which can differ in the
-// last bit from one multiplication by this product.
-double projectionScaleCoefficient();
 
 // Grads to radians: (x * pi) / 200. gradsToRadians(200, kProgramPi) == kProgramPi exactly.
 double gradsToRadians(double x, double pi);
