@@ -112,9 +112,8 @@ inline constexpr unsigned char kDown = 80;
 inline constexpr unsigned char kPageDown = 81;
 inline constexpr unsigned char kInsert = 82;
 inline constexpr unsigned char kDelete = 83;
-inline constexpr unsigned char kF1 = 59;  ///< F1..F10 are 59..68
-inline constexpr unsigned char kF11 = 133;
-inline constexpr unsigned char kF12 = 134;
+inline constexpr unsigned char kF1 = 59;    ///< F1..F10 are 59..68
+inline constexpr unsigned char kF11 = 133;  ///< F11, F12 are 133, 134
 }  // namespace scan
 
 // TypeAheadBuffer: a ring of 16 slots, so at most 15 keys wait in it, taken one at a time in
