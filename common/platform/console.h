@@ -140,8 +140,6 @@ public:
     bool hold(Key key);
     // The oldest key (those of the ring first, then those held back), or nothing.
     std::optional<Key> take();
-    // Whether the ring is full.
-    bool full() const;
     // How many keys are held back behind the ring.
     size_t heldBack() const { return heldCount_.load(std::memory_order_acquire); }
     // Throws away every waiting key, those held back included (the end of the run). A key
