@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/platform/completed.h"
 #include "common/platform/cp437.h"
 #include "common/runtime/runtime.h"
 
