@@ -25,8 +25,9 @@ void runReducedTraverse(Session& session);  ///< key 3
 // The computation after its dialogue, on the session's files already opened (1 input, 2 report).
 // Sets the program's pi and earth radius (steps 177-178 or 513-514, which stand inside the
 // dialogue and touch nothing of it), reads the whole input file, computes, writes the whole
-// report and closes the files. Errors go through the runtime's error dialog; the computation
-// always runs to its end.
+// report and closes the files. An error raised in a step is shown by the runtime's error dialog
+// when the step ends: after Yes the computation goes on with the next step, after No the run
+// stops there.
 void computeTraverse(Session& session, bool reduced);
 
 }  // namespace topo
