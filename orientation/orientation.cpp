@@ -33,12 +33,11 @@ using TargetNameTable = Table<std::string, kMaxSightings>;
 
 class Orientation {
 public:
-    Orientation(Runtime& run, Files& files, const std::string& reportDate)
-        : run_(run),
-          files_(files),
-          reportDate_(reportDate),
-          in_(run, files, file::kInput),
-          out_(run, files) {}
+    explicit Orientation(Session& session)
+        : session_(session),
+          run_(session.run),
+          in_(session.run, session.files, file::kInput),
+          out_(session.run, session.files) {}
 
     void compute();
 
@@ -52,9 +51,8 @@ private:
     double dM() const { return targetM_ - stationM_; }
     double dP() const { return targetP_ - stationP_; }
 
+    Session& session_;
     Runtime& run_;
-    Files& files_;
-    const std::string& reportDate_;
     FieldReader in_;
     ReportWriter out_;
 
@@ -113,8 +111,9 @@ void Orientation::compute() {
 
     run.step(133, [&] { in_.read(observerName_); });
     run.step(134, [&] { in_.read(calculatorName_); });
-    writeSignatureBlock(run, out_, file::kReport, 137, observerName_, calculatorName_, reportDate_);
-    run.step(145, [&] { files_.closeAll(); });
+    writeSignatureBlock(run, out_, file::kReport, 137, observerName_, calculatorName_,
+                        session_.reportDate);
+    run.step(145, [&] { session_.files.closeAll(); });
 }
 
 void Orientation::computeSighting() {
@@ -205,8 +204,7 @@ void Orientation::writeStation() {
 }  // namespace
 
 void computeOrientation(Session& session) {
-    auto orientation =
-        std::make_unique<Orientation>(session.run, session.files, session.reportDate);
+    auto orientation = std::make_unique<Orientation>(session);
     orientation->compute();
 }
 

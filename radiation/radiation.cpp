@@ -67,14 +67,13 @@ using NameTable = Table<std::string, kMaxPoints>;
 
 class Radiation {
 public:
-    Radiation(Runtime& run, Files& files, const std::string& reportDate, bool reduced)
-        : run_(run),
-          files_(files),
-          reportDate_(reportDate),
+    Radiation(Session& session, bool reduced)
+        : session_(session),
+          run_(session.run),
           reduced_(reduced),
           s_(reduced ? kWithReduction : kWithoutReduction),
-          in_(run, files, file::kInput),
-          out_(run, files) {}
+          in_(session.run, session.files, file::kInput),
+          out_(session.run, session.files) {}
 
     void compute();
 
@@ -89,9 +88,8 @@ private:
         return ((station_.n + station_.ai) - av_[j]) + v + curvatureTerm(d(j));
     }
 
+    Session& session_;
     Runtime& run_;
-    Files& files_;
-    const std::string& reportDate_;
     const bool reduced_;
     const RadiationSteps& s_;
     FieldReader in_;
@@ -145,8 +143,8 @@ void Radiation::compute() {
     run.step(s_.observer, [&] { in_.read(observerName_); });
     run.step(s_.calculator, [&] { in_.read(calculatorName_); });
     writeSignatureBlock(run, out_, file::kReport, s_.signature, observerName_, calculatorName_,
-                        reportDate_);
-    run.step(s_.close, [&] { files_.closeAll(); });
+                        session_.reportDate);
+    run.step(s_.close, [&] { session_.files.closeAll(); });
 }
 
 void Radiation::computePoint() {
@@ -227,8 +225,7 @@ void Radiation::writePoint() {
 }  // namespace
 
 void computeRadiation(Session& session, bool reduced) {
-    auto radiation =
-        std::make_unique<Radiation>(session.run, session.files, session.reportDate, reduced);
+    auto radiation = std::make_unique<Radiation>(session, reduced);
     radiation->compute();
 }
 

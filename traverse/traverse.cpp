@@ -381,8 +381,7 @@ void Traverse::returnToGrads() {
 }
 
 void computeTraverse(Session& session, bool reduced) {
-    auto traverse =
-        std::make_unique<Traverse>(session.run, session.files, session.reportDate, reduced);
+    auto traverse = std::make_unique<Traverse>(session, reduced);
     traverse->compute();
 }
 

@@ -11,6 +11,7 @@
 #include "common/files/report_writer.h"
 #include "common/runtime/runtime.h"
 #include "common/runtime/table.h"
+#include "common/session/session.h"
 #include "traverse/traverse.h"
 #include "traverse/traverse_steps.h"
 
@@ -32,14 +33,13 @@ struct SightingTables {
 
 class Traverse {
 public:
-    Traverse(Runtime& run, Files& files, const std::string& reportDate, bool reduced)
-        : run_(run),
-          files_(files),
-          reportDate_(reportDate),
+    Traverse(Session& session, bool reduced)
+        : session_(session),
+          run_(session.run),
           reduced_(reduced),
           s_(reduced ? kReducedTraverseSteps : kTraverseSteps),
-          in_(run, files, file::kInput),
-          w_(run, files) {}
+          in_(session.run, session.files, file::kInput),
+          out_(session.run, session.files) {}
 
     // The whole computation: reading, computing (traverse.cpp), then the report
     // (traverse_report.cpp).
@@ -83,13 +83,12 @@ private:
     void writeHeightsAndClosures();
     void writeCoordinates();
 
+    Session& session_;
     Runtime& run_;
-    Files& files_;
-    const std::string& reportDate_;
     const bool reduced_;
     const TraverseSteps& s_;
     FieldReader in_;
-    ReportWriter w_;
+    ReportWriter out_;
 
     double pi_ = 0;
     double earthRadius_ = 0;
