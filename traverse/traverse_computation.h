@@ -17,21 +17,23 @@
 
 namespace topo {
 
-using StationTable = Table<double, kMaxStations>;
-using NameTable = Table<std::string, kMaxStations>;
-
-// The sightings of one direction, forward or back, one per station: five parallel tables of the
-// readings.
-struct SightingTables {
-    explicit SightingTables(Runtime& run) : az(run), zen(run), di(run), ai(run), av(run) {}
-    StationTable az;   ///< L.Az, horizontal circle reading
-    StationTable zen;  ///< L.Zen, zenith reading; radians while the computation needs them
-    StationTable di;   ///< slope distance
-    StationTable ai;   ///< instrument height
-    StationTable av;   ///< target height
-};
-
 class Traverse {
+    // The traverse's kinds of table, its own: its two sources share the class, and nothing else
+    // names them.
+    using StationTable = Table<double, kMaxStations>;
+    using NameTable = Table<std::string, kMaxStations>;
+
+    // The sightings of one direction, forward or back, one per station: five parallel tables of
+    // the readings.
+    struct SightingTables {
+        explicit SightingTables(Runtime& run) : az(run), zen(run), di(run), ai(run), av(run) {}
+        StationTable az;   ///< L.Az, horizontal circle reading
+        StationTable zen;  ///< L.Zen, zenith reading; radians while the computation needs them
+        StationTable di;   ///< slope distance
+        StationTable ai;   ///< instrument height
+        StationTable av;   ///< target height
+    };
+
 public:
     Traverse(Session& session, bool reduced)
         : session_(session),
