@@ -28,6 +28,8 @@ double intoCircle(double mean) {
     return mean;
 }
 
+constexpr int kMaxSightings = 20;  ///< sightings of a station: tables of entries 0 to 20
+
 using SightingTable = Table<double, kMaxSightings>;
 using TargetNameTable = Table<std::string, kMaxSightings>;
 

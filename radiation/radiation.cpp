@@ -62,6 +62,8 @@ constexpr RadiationSteps kWithReduction{
     .observer = 1104, .calculator = 1105, .signature = 1108, .close = 1116};
 // clang-format on
 
+constexpr int kMaxPoints = 300;  ///< points of a station: tables of entries 0 to 300
+
 using PointTable = Table<double, kMaxPoints>;
 using NameTable = Table<std::string, kMaxPoints>;
 

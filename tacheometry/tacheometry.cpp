@@ -49,11 +49,14 @@ bool isCode(const std::string& field, char upper, char lower) {
     return field == std::string(1, upper) || field == std::string(1, lower);
 }
 
-using NameTable = Table<std::string, kMaxPoints>;
-using PointTable = Table<double, kMaxPoints>;
+constexpr int kMaxPoints = 300;  ///< points of a station: tables of entries 0 to 300
 // The staff readings and the horizontal distances have room for more rows than a station can
 // have points: the point name, read first, limits a station to 300 points.
-using RowTable = Table<double, kMaxTacheometryRows>;
+constexpr int kMaxRows = 700;
+
+using NameTable = Table<std::string, kMaxPoints>;
+using PointTable = Table<double, kMaxPoints>;
+using RowTable = Table<double, kMaxRows>;
 
 class Tacheometry {
 public:

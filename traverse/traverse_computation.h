@@ -18,6 +18,8 @@
 namespace topo {
 
 class Traverse {
+    static constexpr int kMaxStations = 300;  ///< stations of a traverse: entries 0 to 300
+
     // The traverse's kinds of table, its own: its two sources share the class, and nothing else
     // names them.
     using StationTable = Table<double, kMaxStations>;
