@@ -7,7 +7,6 @@
 #include "common/files/report_line.h"
 #include "common/files/report_writer.h"
 #include "common/runtime/table.h"
-#include "common/session/dialogue.h"
 #include "common/session/session.h"
 #include "common/survey/survey.h"
 
@@ -210,9 +209,9 @@ void computeOrientation(Session& session) {
     orientation->compute();
 }
 
-void runOrientation(Session& session) {
-    dialogueScreen(session, kOrientationDialogue);
-    computeOrientation(session);
-}
+constinit const Computation kOrientation{
+    {"1", 47, 56},
+    {"                           ORIENTACAO DE GIRO              ", 58, 62, 82, 85, false},
+    computeOrientation};
 
 }  // namespace topo

@@ -6,7 +6,6 @@
 #include "common/files/files.h"
 #include "common/files/report_line.h"
 #include "common/runtime/table.h"
-#include "common/session/dialogue.h"
 #include "common/session/session.h"
 #include "common/survey/radiation_station.h"
 #include "common/survey/survey.h"
@@ -231,14 +230,14 @@ void computeRadiation(Session& session, bool reduced) {
     radiation->compute();
 }
 
-void runRadiation(Session& session) {
-    dialogueScreen(session, kRadiationDialogue);
-    computeRadiation(session, false);
-}
+constinit const Computation kRadiation{
+    {"4", 50, 883},
+    {"        IRRADIACAO SEM REDUCAO AO PLANO CARTOGRAFICO       ", 885, 889, 903, 906, false},
+    [](Session& session) { computeRadiation(session, false); }};
 
-void runReducedRadiation(Session& session) {
-    dialogueScreen(session, kRadiationReducedDialogue);
-    computeRadiation(session, true);
-}
+constinit const Computation kReducedRadiation{
+    {"5", 51, 988},
+    {"        IRRADIACAO COM REDUCAO AO PLANO CARTOGRAFICO       ", 990, 994, 1008, 1012, true},
+    [](Session& session) { computeRadiation(session, true); }};
 
 }  // namespace topo

@@ -10,7 +10,6 @@
 #include "common/files/report_line.h"
 #include "common/files/report_writer.h"
 #include "common/runtime/table.h"
-#include "common/session/dialogue.h"
 #include "common/session/session.h"
 #include "common/survey/radiation_station.h"
 #include "common/survey/survey.h"
@@ -257,9 +256,9 @@ void computeTacheometry(Session& session) {
     tacheometry->compute();
 }
 
-void runTacheometry(Session& session) {
-    dialogueScreen(session, kTacheometryDialogue);
-    computeTacheometry(session);
-}
+constinit const Computation kTacheometry{
+    {"6", 52, 1120},
+    {"                                CLASSICO                   ", 1122, 1126, 1150, 1153, false},
+    computeTacheometry};
 
 }  // namespace topo

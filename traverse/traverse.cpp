@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 
-#include "common/session/dialogue.h"
 #include "common/session/session.h"
 #include "common/survey/survey.h"
 #include "traverse/traverse_computation.h"
@@ -385,14 +384,16 @@ void computeTraverse(Session& session, bool reduced) {
     traverse->compute();
 }
 
-void runTraverse(Session& session) {
-    dialogueScreen(session, kTraverseDialogue);
-    computeTraverse(session, false);
-}
+// Steps 177 and 178 (513 and 514), pi and the earth radius, stand inside the dialogue's steps;
+// computeTraverse makes them.
+constinit const Computation kTraverse{
+    {"2", 48, 149},
+    {"                POLIGONAL SEM REDUCAO AO PLANO CARTOGRAFICO", 166, 179, 182, 185, false},
+    [](Session& session) { computeTraverse(session, false); }};
 
-void runReducedTraverse(Session& session) {
-    dialogueScreen(session, kTraverseReducedDialogue);
-    computeTraverse(session, true);
-}
+constinit const Computation kReducedTraverse{
+    {"3", 49, 490},
+    {"                POLIGONAL COM REDUCAO AO PLANO CARTOGRAFICO", 507, 515, 518, 521, false},
+    [](Session& session) { computeTraverse(session, true); }};
 
 }  // namespace topo
