@@ -384,16 +384,12 @@ void computeTraverse(Session& session, bool reduced) {
     traverse->compute();
 }
 
-// Steps 177 and 178 (513 and 514), pi and the earth radius, stand inside the dialogue's steps;
-// computeTraverse makes them.
-constinit const Computation kTraverse{
-    {"2", 48, 149},
-    {"                POLIGONAL SEM REDUCAO AO PLANO CARTOGRAFICO", 166, 179, 182, 185, false},
-    [](Session& session) { computeTraverse(session, false); }};
-
+// The dispatch and the dialogue are the key's, from its table of steps; pi and the earth radius,
+// which stand inside the dialogue's steps, are computeTraverse's first steps.
+constinit const Computation kTraverse{kTraverseSteps.dispatch, kTraverseSteps.dialogue,
+                                      [](Session& session) { computeTraverse(session, false); }};
 constinit const Computation kReducedTraverse{
-    {"3", 49, 490},
-    {"                POLIGONAL COM REDUCAO AO PLANO CARTOGRAFICO", 507, 515, 518, 521, false},
+    kReducedTraverseSteps.dispatch, kReducedTraverseSteps.dialogue,
     [](Session& session) { computeTraverse(session, true); }};
 
 }  // namespace topo

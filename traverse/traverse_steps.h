@@ -1,7 +1,10 @@
 // The step numbers of the traverse, for each menu key: key 2 without reduction, key 3 with
 // reduction to the ellipsoid and the cartographic plane. The computation and the report are
-// written once and take every step number from the key's table.
+// written once and take every step number from the key's table, and so do the menu's dispatch
+// and the dialogue screen.
 #pragma once
+
+#include "common/session/computation.h"
 
 namespace topo {
 
@@ -9,6 +12,8 @@ namespace topo {
 // the offset of every later step of the group, so that each line of the code carries its own
 // step number. 0 where a key has no such step.
 struct TraverseSteps {
+    MenuDispatch dispatch;    ///< the menu key, the dispatch step that tests it and its target
+    DialogueSteps dialogue;   ///< the dialogue screen, with pi and the earth radius inside it
     int pi;                   ///< pi, then the earth radius
     int readHead;             ///< the count and the title, the two vertices, station 1
     int readLoop;             ///< the middle stations: the name and back sighting, the forward
@@ -67,6 +72,10 @@ constexpr TraverseSteps traverseSteps(bool reduced) {
     };
     // clang-format off
     return {
+        .dispatch =            {key("2", "3"), key(48, 49), key(149, 490)},
+        .dialogue =            {key("                POLIGONAL SEM REDUCAO AO PLANO CARTOGRAFICO",
+                                    "                POLIGONAL COM REDUCAO AO PLANO CARTOGRAFICO"),
+                                key(166, 507), key(179, 515), key(182, 518), key(185, 521), false},
         .pi =                  key(177, 513),
         .readHead =            key(189, 526),
         .readLoop =            key(193, 530),
