@@ -1,7 +1,6 @@
 #include "orientation/orientation.h"
 
 #include <cmath>
-#include <memory>
 
 #include "common/files/field_reader.h"
 #include "common/files/report_line.h"
@@ -34,11 +33,7 @@ using TargetNameTable = Table<std::string, kMaxSightings>;
 
 class Orientation {
 public:
-    explicit Orientation(Session& session)
-        : session_(session),
-          run_(session.run),
-          in_(session.run, session.files, file::kInput),
-          out_(session.run, session.files) {}
+    explicit Orientation(Session& session) : session_(session) {}
 
     void compute();
 
@@ -53,9 +48,9 @@ private:
     double dP() const { return targetP_ - stationP_; }
 
     Session& session_;
-    Runtime& run_;
-    FieldReader in_;
-    ReportWriter out_;
+    Runtime& run_ = session_.run;
+    FieldReader in_{session_.run, session_.files, file::kInput};
+    ReportWriter out_{session_.run, session_.files};
 
     std::string surveyTitle_;
     Counter stationCount_ = 0;
@@ -205,8 +200,8 @@ void Orientation::writeStation() {
 }  // namespace
 
 void computeOrientation(Session& session) {
-    auto orientation = std::make_unique<Orientation>(session);
-    orientation->compute();
+    // Its tables are small; it lives on the stack for the computation.
+    Orientation(session).compute();
 }
 
 constinit const Computation kOrientation{

@@ -68,13 +68,7 @@ using NameTable = Table<std::string, kMaxPoints>;
 
 class Radiation {
 public:
-    Radiation(Session& session, bool reduced)
-        : session_(session),
-          run_(session.run),
-          reduced_(reduced),
-          s_(reduced ? kWithReduction : kWithoutReduction),
-          in_(session.run, session.files, file::kInput),
-          out_(session.run, session.files) {}
+    Radiation(Session& session, bool reduced) : session_(session), reduced_(reduced) {}
 
     void compute();
 
@@ -90,11 +84,11 @@ private:
     }
 
     Session& session_;
-    Runtime& run_;
+    Runtime& run_ = session_.run;
     const bool reduced_;
-    const RadiationSteps& s_;
-    FieldReader in_;
-    ReportWriter out_;
+    const RadiationSteps& s_ = reduced_ ? kWithReduction : kWithoutReduction;
+    FieldReader in_{session_.run, session_.files, file::kInput};
+    ReportWriter out_{session_.run, session_.files};
 
     double pi_ = 0;
     double earthRadius_ = 0;

@@ -59,11 +59,7 @@ using RowTable = Table<double, kMaxRows>;
 
 class Tacheometry {
 public:
-    explicit Tacheometry(Session& session)
-        : session_(session),
-          run_(session.run),
-          in_(session.run, session.files, file::kInput),
-          out_(session.run, session.files) {}
+    explicit Tacheometry(Session& session) : session_(session) {}
 
     void compute();
 
@@ -76,9 +72,9 @@ private:
     void writeRow(const PointSteps& s, double j);
 
     Session& session_;
-    Runtime& run_;
-    FieldReader in_;
-    ReportWriter out_;
+    Runtime& run_ = session_.run;
+    FieldReader in_{session_.run, session_.files, file::kInput};
+    ReportWriter out_{session_.run, session_.files};
 
     std::string verticalAngleCode_;
     std::string circleCode_;

@@ -37,13 +37,7 @@ class Traverse {
     };
 
 public:
-    Traverse(Session& session, bool reduced)
-        : session_(session),
-          run_(session.run),
-          reduced_(reduced),
-          s_(reduced ? kReducedTraverseSteps : kTraverseSteps),
-          in_(session.run, session.files, file::kInput),
-          out_(session.run, session.files) {}
+    Traverse(Session& session, bool reduced) : session_(session), reduced_(reduced) {}
 
     // The whole computation: reading, computing (traverse.cpp), then the report
     // (traverse_report.cpp).
@@ -88,11 +82,11 @@ private:
     void writeCoordinates();
 
     Session& session_;
-    Runtime& run_;
+    Runtime& run_ = session_.run;
     const bool reduced_;
-    const TraverseSteps& s_;
-    FieldReader in_;
-    ReportWriter out_;
+    const TraverseSteps& s_ = reduced_ ? kReducedTraverseSteps : kTraverseSteps;
+    FieldReader in_{session_.run, session_.files, file::kInput};
+    ReportWriter out_{session_.run, session_.files};
 
     double pi_ = 0;
     double earthRadius_ = 0;
