@@ -42,25 +42,11 @@ constexpr int kFirstExitLineStep = 30;
 constexpr std::string_view kHintLine =
     " CONSULTE      PROG.TXT PARA SABER OS FORMATOS DOS FICHEIROS DE ENTRADA";
 
-constexpr int kBlankMenuRows = 5;
+constexpr int kBlankMenuRows = 5;  ///< rows 16 to 20, one empty line per pass of step 25
 
-// One conditional step of the dispatch: the key it compares the whole menu key with, and the
-// first step of its target; key 0 has no computation and goes straight to the end of the run.
-struct Dispatch {
-    int test;
-    std::string_view key;
-    int target;
-    void (*computation)(Session&);
-};
-constexpr Dispatch kDispatch[] = {
-    {47, "1", 56, runOrientation},
-    {48, "2", 149, runTraverse},
-    {49, "3", 490, runReducedTraverse},
-    {50, "4", 883, runRadiation},
-    {51, "5", 988, runReducedRadiation},
-    {52, "6", 1120, runTacheometry},
-    {53, "0", 1257, nullptr},
-};  ///< rows 16 to 20, one empty line per pass of step 25
+// The last test of the dispatch, after the computations': key 0 goes straight to the end of the
+// run, whose first step clears the screen.
+constexpr MenuDispatch kEndOfRunKey{"0", 53, 1257};
 
 // Characters from..from+count-1 (counted from 1) of a date text; what exists of them.
 std::string datePart(const std::string& text, size_t from, size_t count) {
@@ -124,13 +110,19 @@ void mainMenu(Session& s, const DateSource& date) {
     std::string menuKey;
     for (;;) {
         run.step(46, [&] { menuKey = console.readKey(); });
-        // Steps 47 to 53 test the key in this order; the first that holds jumps to its target.
-        for (const Dispatch& d : kDispatch) {
-            if (run.test(d.test, [&] { return menuKey == d.key; })) {
-                run.land(d.target);
-                if (d.computation != nullptr) d.computation(s);
+        // Steps 47 to 52 test the key against the computations in menu order, step 53 against
+        // key 0; the first that holds jumps to its target.
+        for (const Computation* c : kComputations) {
+            if (run.test(c->dispatch.test, [&] { return menuKey == c->dispatch.key; })) {
+                run.land(c->dispatch.target);
+                dialogueScreen(s, c->dialogue);
+                c->compute(s);
                 return;
             }
+        }
+        if (run.test(kEndOfRunKey.test, [&] { return menuKey == kEndOfRunKey.key; })) {
+            run.land(kEndOfRunKey.target);
+            return;
         }
         // No match: back to step 46 for the next key, without a sign.
     }

@@ -1,13 +1,11 @@
 #include "orientation/orientation.h"
 
 #include <cmath>
-#include <memory>
 
 #include "common/files/field_reader.h"
 #include "common/files/report_line.h"
 #include "common/files/report_writer.h"
 #include "common/runtime/table.h"
-#include "common/session/dialogue.h"
 #include "common/session/session.h"
 #include "common/survey/survey.h"
 
@@ -28,17 +26,14 @@ double intoCircle(double mean) {
     return mean;
 }
 
+constexpr int kMaxSightings = 20;  ///< sightings of a station: tables of entries 0 to 20
+
 using SightingTable = Table<double, kMaxSightings>;
 using TargetNameTable = Table<std::string, kMaxSightings>;
 
 class Orientation {
 public:
-    Orientation(Runtime& run, Files& files, const std::string& reportDate)
-        : run_(run),
-          files_(files),
-          reportDate_(reportDate),
-          in_(run, files, file::kInput),
-          out_(run, files) {}
+    explicit Orientation(Session& session) : session_(session) {}
 
     void compute();
 
@@ -52,11 +47,10 @@ private:
     double dM() const { return targetM_ - stationM_; }
     double dP() const { return targetP_ - stationP_; }
 
-    Runtime& run_;
-    Files& files_;
-    const std::string& reportDate_;
-    FieldReader in_;
-    ReportWriter out_;
+    Session& session_;
+    Runtime& run_ = session_.run;
+    FieldReader in_{session_.run, session_.files, file::kInput};
+    ReportWriter out_{session_.run, session_.files};
 
     std::string surveyTitle_;
     Counter stationCount_ = 0;
@@ -113,8 +107,9 @@ void Orientation::compute() {
 
     run.step(133, [&] { in_.read(observerName_); });
     run.step(134, [&] { in_.read(calculatorName_); });
-    writeSignatureBlock(run, out_, file::kReport, 137, observerName_, calculatorName_, reportDate_);
-    run.step(145, [&] { files_.closeAll(); });
+    writeSignatureBlock(run, out_, file::kReport, 137, observerName_, calculatorName_,
+                        session_.reportDate);
+    run.step(145, [&] { session_.files.closeAll(); });
 }
 
 void Orientation::computeSighting() {
@@ -205,14 +200,13 @@ void Orientation::writeStation() {
 }  // namespace
 
 void computeOrientation(Session& session) {
-    auto orientation =
-        std::make_unique<Orientation>(session.run, session.files, session.reportDate);
-    orientation->compute();
+    // Its tables are small; it lives on the stack for the computation.
+    Orientation(session).compute();
 }
 
-void runOrientation(Session& session) {
-    dialogueScreen(session, kOrientationDialogue);
-    computeOrientation(session);
-}
+constinit const Computation kOrientation{
+    {"1", 47, 56},
+    {"                           ORIENTACAO DE GIRO              ", 58, 62, 82, 85, false},
+    computeOrientation};
 
 }  // namespace topo

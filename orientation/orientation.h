@@ -3,13 +3,12 @@
 // The dialogue, the opening of the files, reading, writing and templates are common services.
 #pragma once
 
+#include "common/session/computation.h"
+
 namespace topo {
 
-struct Session;
-
-// Menu key 1, once the menu has landed on the computation's first step: the dialogue, then the
-// computation up to the closing of the files; the caller goes on to the end of the run.
-void runOrientation(Session& session);
+// Menu key 1: the dispatch to it, its dialogue (input file and report) and computeOrientation.
+extern const Computation kOrientation;
 
 // The computation after its dialogue, on the session's files already opened (1 input, 2 report):
 // reads, computes and writes one station after another, then the signature block, and closes

@@ -6,7 +6,6 @@
 #include "common/files/files.h"
 #include "common/files/report_line.h"
 #include "common/runtime/table.h"
-#include "common/session/dialogue.h"
 #include "common/session/session.h"
 #include "common/survey/radiation_station.h"
 #include "common/survey/survey.h"
@@ -62,19 +61,14 @@ constexpr RadiationSteps kWithReduction{
     .observer = 1104, .calculator = 1105, .signature = 1108, .close = 1116};
 // clang-format on
 
+constexpr int kMaxPoints = 300;  ///< points of a station: tables of entries 0 to 300
+
 using PointTable = Table<double, kMaxPoints>;
 using NameTable = Table<std::string, kMaxPoints>;
 
 class Radiation {
 public:
-    Radiation(Runtime& run, Files& files, const std::string& reportDate, bool reduced)
-        : run_(run),
-          files_(files),
-          reportDate_(reportDate),
-          reduced_(reduced),
-          s_(reduced ? kWithReduction : kWithoutReduction),
-          in_(run, files, file::kInput),
-          out_(run, files) {}
+    Radiation(Session& session, bool reduced) : session_(session), reduced_(reduced) {}
 
     void compute();
 
@@ -89,13 +83,12 @@ private:
         return ((station_.n + station_.ai) - av_[j]) + v + curvatureTerm(d(j));
     }
 
-    Runtime& run_;
-    Files& files_;
-    const std::string& reportDate_;
+    Session& session_;
+    Runtime& run_ = session_.run;
     const bool reduced_;
-    const RadiationSteps& s_;
-    FieldReader in_;
-    ReportWriter out_;
+    const RadiationSteps& s_ = reduced_ ? kWithReduction : kWithoutReduction;
+    FieldReader in_{session_.run, session_.files, file::kInput};
+    ReportWriter out_{session_.run, session_.files};
 
     double pi_ = 0;
     double earthRadius_ = 0;
@@ -145,8 +138,8 @@ void Radiation::compute() {
     run.step(s_.observer, [&] { in_.read(observerName_); });
     run.step(s_.calculator, [&] { in_.read(calculatorName_); });
     writeSignatureBlock(run, out_, file::kReport, s_.signature, observerName_, calculatorName_,
-                        reportDate_);
-    run.step(s_.close, [&] { files_.closeAll(); });
+                        session_.reportDate);
+    run.step(s_.close, [&] { session_.files.closeAll(); });
 }
 
 void Radiation::computePoint() {
@@ -227,19 +220,18 @@ void Radiation::writePoint() {
 }  // namespace
 
 void computeRadiation(Session& session, bool reduced) {
-    auto radiation =
-        std::make_unique<Radiation>(session.run, session.files, session.reportDate, reduced);
+    auto radiation = std::make_unique<Radiation>(session, reduced);
     radiation->compute();
 }
 
-void runRadiation(Session& session) {
-    dialogueScreen(session, kRadiationDialogue);
-    computeRadiation(session, false);
-}
+constinit const Computation kRadiation{
+    {"4", 50, 883},
+    {"        IRRADIACAO SEM REDUCAO AO PLANO CARTOGRAFICO       ", 885, 889, 903, 906, false},
+    [](Session& session) { computeRadiation(session, false); }};
 
-void runReducedRadiation(Session& session) {
-    dialogueScreen(session, kRadiationReducedDialogue);
-    computeRadiation(session, true);
-}
+constinit const Computation kReducedRadiation{
+    {"5", 51, 988},
+    {"        IRRADIACAO COM REDUCAO AO PLANO CARTOGRAFICO       ", 990, 994, 1008, 1012, true},
+    [](Session& session) { computeRadiation(session, true); }};
 
 }  // namespace topo

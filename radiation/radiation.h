@@ -4,14 +4,14 @@
 // writing and formulas are common services.
 #pragma once
 
+#include "common/session/computation.h"
+
 namespace topo {
 
-struct Session;
-
-// Menu keys 4 and 5, once the menu has landed on the computation's first step: the dialogue,
-// then the computation up to the closing of the files; the caller goes on to the end of the run.
-void runRadiation(Session& session);         ///< key 4
-void runReducedRadiation(Session& session);  ///< key 5
+// Menu keys 4 and 5: the dispatch to each, its dialogue (input file and report; key 5 also the
+// coordinate list) and computeRadiation without or with the reduction.
+extern const Computation kRadiation;         ///< key 4
+extern const Computation kReducedRadiation;  ///< key 5
 
 // The computation after its dialogue, on the session's files already opened (1 input, 2 report,
 // 3 coordinate list with the reduction).

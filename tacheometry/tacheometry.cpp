@@ -10,7 +10,6 @@
 #include "common/files/report_line.h"
 #include "common/files/report_writer.h"
 #include "common/runtime/table.h"
-#include "common/session/dialogue.h"
 #include "common/session/session.h"
 #include "common/survey/radiation_station.h"
 #include "common/survey/survey.h"
@@ -49,19 +48,18 @@ bool isCode(const std::string& field, char upper, char lower) {
     return field == std::string(1, upper) || field == std::string(1, lower);
 }
 
-using NameTable = Table<std::string, kMaxPoints>;
-using PointTable = Table<double, kMaxPoints>;
+constexpr int kMaxPoints = 300;  ///< points of a station: tables of entries 0 to 300
 // The staff readings and the horizontal distances have room for more rows than a station can
 // have points: the point name, read first, limits a station to 300 points.
-using RowTable = Table<double, kMaxTacheometryRows>;
+constexpr int kMaxRows = 700;
+
+using NameTable = Table<std::string, kMaxPoints>;
+using PointTable = Table<double, kMaxPoints>;
+using RowTable = Table<double, kMaxRows>;
 
 class Tacheometry {
 public:
-    explicit Tacheometry(Session& session)
-        : session_(session),
-          run_(session.run),
-          in_(session.run, session.files, file::kInput),
-          out_(session.run, session.files) {}
+    explicit Tacheometry(Session& session) : session_(session) {}
 
     void compute();
 
@@ -74,9 +72,9 @@ private:
     void writeRow(const PointSteps& s, double j);
 
     Session& session_;
-    Runtime& run_;
-    FieldReader in_;
-    ReportWriter out_;
+    Runtime& run_ = session_.run;
+    FieldReader in_{session_.run, session_.files, file::kInput};
+    ReportWriter out_{session_.run, session_.files};
 
     std::string verticalAngleCode_;
     std::string circleCode_;
@@ -254,9 +252,9 @@ void computeTacheometry(Session& session) {
     tacheometry->compute();
 }
 
-void runTacheometry(Session& session) {
-    dialogueScreen(session, kTacheometryDialogue);
-    computeTacheometry(session);
-}
+constinit const Computation kTacheometry{
+    {"6", 52, 1120},
+    {"                                CLASSICO                   ", 1122, 1126, 1150, 1153, false},
+    computeTacheometry};
 
 }  // namespace topo

@@ -5,13 +5,13 @@
 // survey formulas are common services.
 #pragma once
 
+#include "common/session/computation.h"
+
 namespace topo {
 
-struct Session;
-
-// Menu key 6, once the menu has landed on the computation's first step: the dialogue, then the
-// computation; the caller goes on to the end of the run, which closes the files.
-void runTacheometry(Session& session);
+// Menu key 6: the dispatch to it, its dialogue (input file and report) and computeTacheometry;
+// the end of the run closes the files.
+extern const Computation kTacheometry;
 
 // The computation after its dialogue, on the session's files already opened (1 input, 2 report).
 // Three option codes open the input file; each is matched only as the whole field, in either case:

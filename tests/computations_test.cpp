@@ -7,9 +7,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "common/session/dialogue.h"
 #include "support/computation_run.h"
 #include "support/temp_dir.h"
 
@@ -23,22 +23,6 @@ using testing::TempDir;
 using testing::TestSession;
 
 constexpr const char* kDate = "14-12-2026";
-
-// A computation of the menu: its key, its dialogue and its steps after the dialogue.
-struct Computation {
-    char key;
-    const DialogueSteps& dialogue;
-    void (*compute)(Session&);
-};
-const Computation kOrientation{'1', kOrientationDialogue, computeOrientation};
-const Computation kTraverse{'2', kTraverseDialogue, [](Session& s) { computeTraverse(s, false); }};
-const Computation kReducedTraverse{'3', kTraverseReducedDialogue,
-                                   [](Session& s) { computeTraverse(s, true); }};
-const Computation kRadiation{'4', kRadiationDialogue,
-                             [](Session& s) { computeRadiation(s, false); }};
-const Computation kReducedRadiation{'5', kRadiationReducedDialogue,
-                                    [](Session& s) { computeRadiation(s, true); }};
-const Computation kTacheometry{'6', kTacheometryDialogue, computeTacheometry};
 
 struct Outcome {
     std::string report;
@@ -95,7 +79,7 @@ TEST(Computations, NoStationsGiveTheHeaderThenTheSignature) {
         {kTacheometry, "V,I,D\r\nT,0\r\nAna\r\nRui\r\nnever read\r\n"},  // distance mode
     };
     for (const auto& c : cases) {
-        const char key = c.computation.key;
+        const std::string_view key = c.computation.dispatch.key;
         const Outcome o = run(c.computation, c.input);
         EXPECT_EQ(o.report, reportHeader("T") + signatureBlock("Ana", "Rui", kDate)) << key;
         EXPECT_EQ(o.coordinates, "") << key;
@@ -137,10 +121,14 @@ TEST(Computations, AMissingInputGives52AtEveryRead) {
         {kReducedRadiation, {"53@1012", "52@1021", "52@1104", "52@1105"}, {}, false},
         {kTacheometry, {"53@1153", "52@1157", "52@1158", "52@1243", "52@1244"}, {}, true},
     };
+    // One case for each computation of the menu's list, in its order.
+    ASSERT_EQ(std::size(cases), std::size(kComputations));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(&cases[i].computation, kComputations[i]);
     const std::string header = reportHeader("");
     const std::string signature = signatureBlock("", "", kDate);
     for (const auto& c : cases) {
-        const char key = c.computation.key;
+        const std::string_view key = c.computation.dispatch.key;
         const Outcome o = run(c.computation, nullptr);
         EXPECT_EQ(o.errors, c.errors) << key;
         if (c.lines.empty()) {

@@ -197,16 +197,16 @@ TEST_F(ConsoleTest, TypeAheadBufferHoldsFifteenKeysInOrder) {
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(keys.put(Key{static_cast<unsigned char>('a' + i), 0}), i < 15) << i;
     }
-    EXPECT_TRUE(keys.full());
     for (int i = 0; i < 15; ++i) EXPECT_EQ(console.takeKey(), std::string(1, char('a' + i)));
     EXPECT_EQ(console.takeKey(), "") << "the sixteenth key was lost";
-    EXPECT_FALSE(keys.full());
+    // Emptied, the ring takes fifteen keys again.
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(keys.put(Key{'z', 0}), i < 15) << i;
 }
 
 TEST_F(ConsoleTest, KeysBeyondTheFifteenAreHeldBackInOrder) {
     const auto key = [](int i) { return Key{static_cast<unsigned char>(32 + i % 90), 0}; };
     for (int i = 0; i < 40; ++i) EXPECT_TRUE(keys.hold(key(i))) << i;
-    EXPECT_TRUE(keys.full());
+    EXPECT_FALSE(keys.put(Key{'z', 0})) << "the ring is full";
     EXPECT_EQ(keys.heldBack(), 25u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(keys.take()->code, key(i).code) << i;
     // The ring has room again, but a new key still goes behind those held back.

@@ -378,9 +378,9 @@ TEST_F(FieldReaderTest, AReadDoesNothingOnceItsStepHasFailed) {
     EXPECT_EQ(a, 5);
 
     // A table entry whose subscript fails: error 9, the field stays unread.
-    Table<double, kMaxSightings> table(run);
+    Table<double, 20> table(run);
     EXPECT_EQ(errorOf([&] {
-                  in.read(table.slot(kMaxSightings + 1));
+                  in.read(table.slot(21));
                   in.read(b);
               }),
               err::kSubscriptOutOfRange);

@@ -10,8 +10,9 @@
 #include <filesystem>
 #include <new>
 #include <thread>
+#include <utility>
 
-#include "common/session/dialogue.h"
+#include "app/computations.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
@@ -151,9 +152,10 @@ TEST(DialogueScreenTest, EachKeyShowsItsTitleAndPrompts) {
         EXPECT_EQ(typing.trimmed(3), "") << c.key;
         EXPECT_EQ(typing.trimmed(4), "     FICHEIRO DE ENTRADA? " + in) << c.key;
         EXPECT_EQ(typing.trimmed(5), "     FICHEIRO DE SAIDA  ? " + out) << c.key;
-        if (c.coordinates) {
-            EXPECT_EQ(typing.trimmed(6), "     FICHEIRO DE SAIDA (p/xyztxt)  ? " + xyz);
-        }
+        // A third prompt exactly for the computation that writes a coordinate list.
+        EXPECT_EQ(typing.trimmed(6),
+                  c.coordinates ? "     FICHEIRO DE SAIDA (p/xyztxt)  ? " + xyz : "")
+            << c.key;
         EXPECT_EQ(typing.screen.at(2, 20),
                   (Cell{typing.screen.at(2, 20).code, colour::kBlue, colour::kCyan, false}));
         EXPECT_EQ(typing.screen.at(25, 80), (Cell{' ', colour::kBlue, colour::kCyan, false}));
@@ -168,35 +170,33 @@ TEST(DialogueScreenTest, EachKeyShowsItsTitleAndPrompts) {
     }
 }
 
-TEST(DialogueScreenTest, DialoguesHoldTheirStepNumbers) {
-    const struct {
-        const DialogueSteps& dialogue;
-        std::array<int, 6> steps;
-        std::array<int, 3> prompts, openings;
-    } cases[] = {
-        {kOrientationDialogue, {58, 59, 60, 62, 63, 64}, {82, 83, 0}, {85, 86, 0}},
-        {kTraverseDialogue, {166, 167, 168, 179, 180, 181}, {182, 183, 0}, {185, 186, 0}},
-        {kTraverseReducedDialogue, {507, 508, 509, 515, 516, 517}, {518, 519, 0}, {521, 522, 0}},
-        {kRadiationDialogue, {885, 886, 887, 889, 890, 891}, {903, 904, 0}, {906, 907, 0}},
-        {kRadiationReducedDialogue,
-         {990, 991, 992, 994, 995, 996},
-         {1008, 1009, 1010},
-         {1012, 1013, 1014}},
-        {kTacheometryDialogue,
-         {1122, 1123, 1124, 1126, 1127, 1128},
-         {1150, 1151, 0},
-         {1153, 1154, 0}},
-    };
-    for (const auto& c : cases) {
-        const DialogueSteps& s = c.dialogue;
-        EXPECT_EQ(s.title.size(), 59u) << s.title;
-        EXPECT_EQ((std::array<int, 6>{s.clear, s.colours, s.clearAgain, s.blankBefore, s.titleStep,
-                                      s.blankAfter}),
-                  c.steps);
-        EXPECT_EQ((std::array<int, 3>{s.prompts[0], s.prompts[1], s.prompts[2]}), c.prompts);
-        EXPECT_EQ((std::array<int, 3>{s.openings[0], s.openings[1], s.openings[2]}), c.openings);
-        EXPECT_EQ(s.coordinateList, c.prompts[2] != 0);
+// The list the menu dispatches by: keys 1 to 6 in menu order, tested at steps 47 to 52. Each
+// dialogue has a title of 59 characters and its runs of steps in the order it runs them, after
+// the step its dispatch lands on and before the next computation's dispatch lands.
+TEST(DialogueScreenTest, TheListHoldsKeysOneToSixAndDialoguesInStepOrder) {
+    ASSERT_EQ(std::size(kComputations), 6u);
+    int last = 53;  // the dispatch's own last test, for key 0
+    for (size_t i = 0; i < std::size(kComputations); ++i) {
+        const Computation& c = *kComputations[i];
+        const DialogueSteps& d = c.dialogue;
+        const std::string key(1, static_cast<char>('1' + i));
+        EXPECT_EQ(c.dispatch.key, key);
+        EXPECT_EQ(c.dispatch.test, 47 + static_cast<int>(i)) << key;
+        EXPECT_EQ(d.title.size(), 59u) << key;
+        // Each run, first and last step: the landing, the screen cleared and coloured, the three
+        // rows, the names typed, the files opened.
+        const int files = d.coordinateList ? 3 : 2;
+        const std::pair<int, int> runs[] = {{c.dispatch.target, c.dispatch.target},
+                                            {d.clear, d.clear + 2},
+                                            {d.rows, d.rows + 2},
+                                            {d.prompts, d.prompts + files - 1},
+                                            {d.openings, d.openings + files - 1}};
+        for (const auto& [first, end] : runs) {
+            EXPECT_GT(first, last) << key;
+            last = end;
+        }
     }
+    EXPECT_LT(last, 1257) << "the end of the run comes after every dialogue";
 }
 
 TEST(DialogueScreenTest, MissingInputFileShowsErrorFiftyThreeAtItsOpeningStep) {

@@ -129,7 +129,7 @@ TEST_F(RuntimeTest, SubscriptCheckTakesTheNearestEntryTiesToEven) {
 }
 
 TEST_F(RuntimeTest, FailedTableReadGivesEntryZeroAndRaisesNine) {
-    Table<double, kMaxStations> t(run);
+    Table<double, 300> t(run);
     t.set(0, [] { return 7.0; });
     t.set(300, [] { return 3.0; });
     double read = 0;
@@ -140,7 +140,7 @@ TEST_F(RuntimeTest, FailedTableReadGivesEntryZeroAndRaisesNine) {
 }
 
 TEST_F(RuntimeTest, FailedTableStoreComputesNothing) {
-    Table<double, kMaxStations> t(run);
+    Table<double, 300> t(run);
     bool computed = false;
     run.step(923, [&] {
         t.set(301, [&] {
@@ -154,7 +154,7 @@ TEST_F(RuntimeTest, FailedTableStoreComputesNothing) {
 }
 
 TEST_F(RuntimeTest, StoreAfterAnEarlierErrorOfTheStepIsStillMade) {
-    Table<double, kMaxStations> t(run);
+    Table<double, 300> t(run);
     run.step(927, [&] {
         const double substitute = t[400];  // raises 9, gives entry 0
         t.set(1, [&] { return substitute + 2; });
@@ -163,7 +163,7 @@ TEST_F(RuntimeTest, StoreAfterAnEarlierErrorOfTheStepIsStillMade) {
 }
 
 TEST_F(RuntimeTest, ErrorWhileTestingMakesTheConditionTrue) {
-    Table<double, kMaxStations> t(run);
+    Table<double, 300> t(run);
     bool acted = false;
     run.when(
         204, [&] { return t[301] > 400; }, [&] { acted = true; });

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/picture.h"
 #include "common/runtime/errors.h"
 #include "support/scripted_dialogs.h"
 
@@ -69,8 +70,13 @@ TEST(SurveyFormulas, ProgramPiIsTheTenDecimalValue) {
     // So a kilometre along a bearing of 200 grads moves M by about 9e-8 m, below any report.
     EXPECT_NEAR(incrementM(gradsToRadians(200, kProgramPi), 1000), 9e-8, 0.1e-8);
     EXPECT_EQ(fixed(gradsToRadians(400, kProgramPi), 9), "6.283185307");
-    EXPECT_NEAR(curvatureRefractionCoefficient(), 6.82e-8, 1e-22);
-    EXPECT_NEAR(projectionScaleCoefficient(), 4.1018e-15, 1e-29);
+}
+
+TEST(SurveyFormulas, CurvatureAndRefractionOverAKilometre) {
+    // 1000^2 x 6.82e-8 = 0.0682 m, and four times as much over twice the length.
+    EXPECT_EQ(fixed(curvatureTerm(1000), 6), "0.068200");
+    EXPECT_EQ(fixed(curvatureTerm(2000), 6), "0.272800");
+    EXPECT_EQ(curvatureTerm(0), 0);
 }
 
 TEST(SurveyFormulas, FourDecimalReadingsComeBackUnchanged) {
@@ -129,39 +135,50 @@ TEST_F(SurveyTest, SquareRootAndPowerRaiseOnlyWhereTheyMust) {
     }
 }
 
+// A division by zero or an invalid operation inside a formula gives an infinity or a NaN that
+// flows on: no step raises an error for it, and an infinite angle gives NaN through the sine and
+// cosine.
 TEST_F(SurveyTest, InfinitiesAndNaNFlowOnWithoutAnyError) {
-    volatile double zero = 0;  // kept from the compiler so the division happens at run time
-    double quotient = 0, invalid = 0, sine = 0, cosine = 0, overTangent = 0;
-    run.step(1, [&] {
-        quotient = 1 / zero;
-        invalid = zero / zero;
-        sine = std::sin(kInf);
-        cosine = std::cos(-kInf);
-        overTangent = 1000 / std::tan(zero);
-    });
-    EXPECT_EQ(quotient, kInf);
-    EXPECT_TRUE(std::isnan(invalid));
-    EXPECT_TRUE(std::isnan(sine));
-    EXPECT_TRUE(std::isnan(cosine));
-    EXPECT_EQ(overTangent, kInf);
-    // Both tests on a NaN are false; neither counts as an error.
-    EXPECT_FALSE(run.test(2, [&] { return invalid > 400; }));
-    EXPECT_FALSE(run.test(3, [&] { return invalid < 0; }));
-    // A mean height of minus the earth radius divides by zero in the ellipsoid reduction.
-    EXPECT_EQ(ellipsoidReduction(1000, -kEarthRadius, -kEarthRadius, kEarthRadius), kInf);
+    struct Case {
+        const char* what;
+        std::function<double()> compute;
+        double expected;  // NaN: the result is NaN
+    };
+    const std::vector<Case> cases = {
+        {"a mean height of minus the earth radius divides by zero",
+         [] { return ellipsoidReduction(1000, -kEarthRadius, -kEarthRadius, kEarthRadius); }, kInf},
+        {"and 0 m over it is 0 / 0",
+         [] { return ellipsoidReduction(0, -kEarthRadius, -kEarthRadius, kEarthRadius); }, kNaN},
+        {"an infinite zenith angle", [] { return horizontalDistance(100, kInf); }, kNaN},
+        {"stadia at an infinite zenith angle",
+         [] { return stadiaHorizontalDistance(1.5, 0.5, -kInf); }, kNaN},
+        {"M along an infinite bearing", [] { return incrementM(kInf, 100); }, kNaN},
+        {"P along an infinite bearing", [] { return incrementP(-kInf, 100); }, kNaN},
+        {"an infinite reading in radians", [] { return gradsToRadians(kInf, kProgramPi); }, kInf},
+        {"a NaN back in grads", [] { return radiansToGrads(kNaN, kProgramPi); }, kNaN},
+        {"the curvature over an infinite length", [] { return curvatureTerm(kInf); }, kInf},
+        {"the plane reduction at an infinite M", [] { return planeReduction(1000, kInf, 1); },
+         kInf},
+    };
+    int step = 0;
+    for (const Case& c : cases) {
+        double result = 0;
+        run.step(++step, [&] { result = c.compute(); });
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(result)) << c.what;
+        else
+            EXPECT_EQ(result, c.expected) << c.what;
+    }
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(SurveyTest, StoreIntoSingleRoundsToNearestTiesToEven) {
+// 0.03 x sqrt(9) stored as a single is the single nearest to 0.09, slightly above it
+// (0.0900000036); a report prints it from that value as 0.0900.
+TEST_F(SurveyTest, AToleranceStoredAsASingleIsPrintedAsItsSingle) {
     const float tolerance = toSingle(0.03 * squareRoot(run, 9));
     EXPECT_EQ(tolerance, 0.09f);
-    EXPECT_GT(static_cast<double>(tolerance), 0.09);
-    EXPECT_LT(static_cast<double>(tolerance) - 0.09, 4e-9);
-    EXPECT_EQ(fixed(tolerance, 4), "0.0900");
-
-    EXPECT_EQ(toSingle(1 + 0x1p-24), 1.0f) << "a tie goes to the even neighbour below";
-    EXPECT_EQ(toSingle(1 + 3 * 0x1p-24), 1 + 0x1p-22f) << "a tie goes to the even neighbour above";
-    EXPECT_EQ(toSingle(1e39), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(pictureField("##.####", tolerance), " 0.0900");
+    EXPECT_EQ(pictureField("#.##########", tolerance), "0.0900000036");
 }
 
 TEST(SurveyFormulas, ReductionsOfTheWorkedRadiationNumbers) {

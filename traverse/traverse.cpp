@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 
-#include "common/session/dialogue.h"
 #include "common/session/session.h"
 #include "common/survey/survey.h"
 #include "traverse/traverse_computation.h"
@@ -381,19 +380,16 @@ void Traverse::returnToGrads() {
 }
 
 void computeTraverse(Session& session, bool reduced) {
-    auto traverse =
-        std::make_unique<Traverse>(session.run, session.files, session.reportDate, reduced);
+    auto traverse = std::make_unique<Traverse>(session, reduced);
     traverse->compute();
 }
 
-void runTraverse(Session& session) {
-    dialogueScreen(session, kTraverseDialogue);
-    computeTraverse(session, false);
-}
-
-void runReducedTraverse(Session& session) {
-    dialogueScreen(session, kTraverseReducedDialogue);
-    computeTraverse(session, true);
-}
+// The dispatch and the dialogue are the key's, from its table of steps; pi and the earth radius,
+// which stand inside the dialogue's steps, are computeTraverse's first steps.
+constinit const Computation kTraverse{kTraverseSteps.dispatch, kTraverseSteps.dialogue,
+                                      [](Session& session) { computeTraverse(session, false); }};
+constinit const Computation kReducedTraverse{
+    kReducedTraverseSteps.dispatch, kReducedTraverseSteps.dialogue,
+    [](Session& session) { computeTraverse(session, true); }};
 
 }  // namespace topo

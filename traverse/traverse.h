@@ -4,9 +4,9 @@
 // tolerances, and the report. The dialogue, reading, writing and formulas are common services.
 #pragma once
 
-namespace topo {
+#include "common/session/computation.h"
 
-struct Session;
+namespace topo {
 
 // One fixed end of a traverse: plane coordinates, height, and the orientation constant of its
 // horizontal circle (grads).
@@ -17,16 +17,17 @@ struct KnownVertex {
     double r0 = 0;
 };
 
-// Menu keys 2 and 3, once the menu has landed on the computation's first step: the dialogue,
-// then the computation up to the closing of the files; the caller goes on to the end of the run.
-void runTraverse(Session& session);         ///< key 2
-void runReducedTraverse(Session& session);  ///< key 3
+// Menu keys 2 and 3: the dispatch to each, its dialogue (input file and report) and
+// computeTraverse without or with the reduction.
+extern const Computation kTraverse;         ///< key 2
+extern const Computation kReducedTraverse;  ///< key 3
 
 // The computation after its dialogue, on the session's files already opened (1 input, 2 report).
 // Sets the program's pi and earth radius (steps 177-178 or 513-514, which stand inside the
 // dialogue and touch nothing of it), reads the whole input file, computes, writes the whole
-// report and closes the files. Errors go through the runtime's error dialog; the computation
-// always runs to its end.
+// report and closes the files. An error raised in a step is shown by the runtime's error dialog
+// when the step ends: after Yes the computation goes on with the next step, after No the run
+// stops there.
 void computeTraverse(Session& session, bool reduced);
 
 }  // namespace topo

@@ -11,35 +11,33 @@
 #include "common/files/report_writer.h"
 #include "common/runtime/runtime.h"
 #include "common/runtime/table.h"
+#include "common/session/session.h"
 #include "traverse/traverse.h"
 #include "traverse/traverse_steps.h"
 
 namespace topo {
 
-using StationTable = Table<double, kMaxStations>;
-using NameTable = Table<std::string, kMaxStations>;
-
-// The sightings of one direction, forward or back, one per station: five parallel tables of the
-// readings.
-struct SightingTables {
-    explicit SightingTables(Runtime& run) : az(run), zen(run), di(run), ai(run), av(run) {}
-    StationTable az;   ///< L.Az, horizontal circle reading
-    StationTable zen;  ///< L.Zen, zenith reading; radians while the computation needs them
-    StationTable di;   ///< slope distance
-    StationTable ai;   ///< instrument height
-    StationTable av;   ///< target height
-};
-
 class Traverse {
+    static constexpr int kMaxStations = 300;  ///< stations of a traverse: entries 0 to 300
+
+    // The traverse's kinds of table, its own: its two sources share the class, and nothing else
+    // names them.
+    using StationTable = Table<double, kMaxStations>;
+    using NameTable = Table<std::string, kMaxStations>;
+
+    // The sightings of one direction, forward or back, one per station: five parallel tables of
+    // the readings.
+    struct SightingTables {
+        explicit SightingTables(Runtime& run) : az(run), zen(run), di(run), ai(run), av(run) {}
+        StationTable az;   ///< L.Az, horizontal circle reading
+        StationTable zen;  ///< L.Zen, zenith reading; radians while the computation needs them
+        StationTable di;   ///< slope distance
+        StationTable ai;   ///< instrument height
+        StationTable av;   ///< target height
+    };
+
 public:
-    Traverse(Runtime& run, Files& files, const std::string& reportDate, bool reduced)
-        : run_(run),
-          files_(files),
-          reportDate_(reportDate),
-          reduced_(reduced),
-          s_(reduced ? kReducedTraverseSteps : kTraverseSteps),
-          in_(run, files, file::kInput),
-          w_(run, files) {}
+    Traverse(Session& session, bool reduced) : session_(session), reduced_(reduced) {}
 
     // The whole computation: reading, computing (traverse.cpp), then the report
     // (traverse_report.cpp).
@@ -83,13 +81,12 @@ private:
     void writeHeightsAndClosures();
     void writeCoordinates();
 
-    Runtime& run_;
-    Files& files_;
-    const std::string& reportDate_;
+    Session& session_;
+    Runtime& run_ = session_.run;
     const bool reduced_;
-    const TraverseSteps& s_;
-    FieldReader in_;
-    ReportWriter w_;
+    const TraverseSteps& s_ = reduced_ ? kReducedTraverseSteps : kTraverseSteps;
+    FieldReader in_{session_.run, session_.files, file::kInput};
+    ReportWriter out_{session_.run, session_.files};
 
     double pi_ = 0;
     double earthRadius_ = 0;

@@ -26,7 +26,7 @@ constexpr std::string_view kObservationHeads =
 
 void Traverse::writeHead() {
     Runtime& run = run_;
-    ReportWriter& w = w_;
+    ReportWriter& w = out_;
     writeReportHeader(run, w, file::kReport, s_.header, surveyTitle_);
 
     constexpr std::string_view kOrientation = "#####.####";
@@ -60,7 +60,7 @@ void Traverse::writeHead() {
 // sighted.
 void Traverse::writeSightingRow(int first, SightingTables& t, double i, double sighted) {
     Runtime& run = run_;
-    ReportWriter& w = w_;
+    ReportWriter& w = out_;
     run.step(first, [&] {
         w.part(
             file::kReport, tab(11), [&] { return stationName_[sighted]; }, tab(22));
@@ -74,7 +74,7 @@ void Traverse::writeSightingRow(int first, SightingTables& t, double i, double s
 
 void Traverse::writeObservations() {
     Runtime& run = run_;
-    ReportWriter& w = w_;
+    ReportWriter& w = out_;
     const double n = this->n();
     const auto stationLine = [&](double i) {
         w.line(file::kReport, tab(3), [&] { return stationName_[i]; });
@@ -108,7 +108,7 @@ void Traverse::writeObservations() {
 // The row of every side: the loop at step loop, each row written by the six steps after it.
 void Traverse::writeSideTable(int loop, StationTable& value, std::string_view templ) {
     Runtime& run = run_;
-    ReportWriter& w = w_;
+    ReportWriter& w = out_;
     run.loop(loop, i_, 1, sides(), [&] {
         const double i = i_;
         run.step(loop + 1, [&] { w.part(file::kReport, tab(10), "De:", tab(15)); });
@@ -124,12 +124,12 @@ void Traverse::writeSideTable(int loop, StationTable& value, std::string_view te
 // value, which the next step writes.
 void Traverse::writeClosureLabel(int label, int labelColumn, std::string_view text,
                                  int valueColumn) {
-    run_.step(label, [&] { w_.part(file::kReport, tab(labelColumn), text, tab(valueColumn)); });
+    run_.step(label, [&] { out_.part(file::kReport, tab(labelColumn), text, tab(valueColumn)); });
 }
 
 void Traverse::writeSidesAndBearings() {
     Runtime& run = run_;
-    ReportWriter& w = w_;
+    ReportWriter& w = out_;
     constexpr std::string_view kDistance = "####.###";
 
     const int d = s_.firstSideTable;
@@ -182,7 +182,7 @@ void Traverse::writeSidesAndBearings() {
 
 void Traverse::writeHeightsAndClosures() {
     Runtime& run = run_;
-    ReportWriter& w = w_;
+    ReportWriter& w = out_;
     constexpr std::string_view kHeight = "####.###";
     constexpr std::string_view kClosure = "##.####";
 
@@ -244,7 +244,7 @@ void Traverse::writeHeightsAndClosures() {
 
 void Traverse::writeCoordinates() {
     Runtime& run = run_;
-    ReportWriter& w = w_;
+    ReportWriter& w = out_;
 
     const int c = s_.coordinateTable;
     run.step(c, [&] {
@@ -267,8 +267,8 @@ void Traverse::writeCoordinates() {
     });
 
     writeSignatureBlock(run, w, file::kReport, s_.signature, observerName_, calculatorName_,
-                        reportDate_);
-    run.step(s_.close, [&] { files_.closeAll(); });
+                        session_.reportDate);
+    run.step(s_.close, [&] { session_.files.closeAll(); });
 }
 
 }  // namespace topo

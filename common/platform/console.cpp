@@ -80,11 +80,6 @@ void TypeAheadBuffer::discardAll() {
     }
 }
 
-bool TypeAheadBuffer::full() const {
-    const std::uint8_t w = write_.load(std::memory_order_acquire);
-    return (w + 1) % kSlots == read_.load(std::memory_order_acquire);
-}
-
 Key characterKey(char32_t u) {
     // Character keys carry no scan code: nothing reads it.
     const int code = cp437FromUnicode(u);

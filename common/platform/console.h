@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/platform/completed.h"
 #include "common/platform/cp437.h"
 #include "common/runtime/runtime.h"
 
@@ -112,9 +113,8 @@ inline constexpr unsigned char kDown = 80;
 inline constexpr unsigned char kPageDown = 81;
 inline constexpr unsigned char kInsert = 82;
 inline constexpr unsigned char kDelete = 83;
-inline constexpr unsigned char kF1 = 59;  ///< F1..F10 are 59..68
-inline constexpr unsigned char kF11 = 133;
-inline constexpr unsigned char kF12 = 134;
+inline constexpr unsigned char kF1 = 59;    ///< F1..F10 are 59..68
+inline constexpr unsigned char kF11 = 133;  ///< F11, F12 are 133, 134
 }  // namespace scan
 
 // TypeAheadBuffer: a ring of 16 slots, so at most 15 keys wait in it, taken one at a time in
@@ -141,8 +141,6 @@ public:
     bool hold(Key key);
     // The oldest key (those of the ring first, then those held back), or nothing.
     std::optional<Key> take();
-    // Whether the ring is full.
-    bool full() const;
     // How many keys are held back behind the ring.
     size_t heldBack() const { return heldCount_.load(std::memory_order_acquire); }
     // Throws away every waiting key, those held back included (the end of the run). A key

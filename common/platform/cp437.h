@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/platform/completed.h"
+
 namespace topo {
 
 // The Unicode character that shows code c (control codes as their glyphs: 1 is a smiling face).
@@ -66,16 +68,6 @@ constexpr size_t utf8CharacterAt(std::string_view text) {
     }
     return length;
 }
-
-// What one step of a reader completes, in order: at most N items, kept in place.
-template <class T, int N>
-struct Completed {
-    std::array<T, N> items{};
-    int count = 0;
-    void add(const T& item) { items[count++] = item; }
-    const T* begin() const { return items.data(); }
-    const T* end() const { return items.data() + count; }
-};
 
 // Reads UTF-8 one byte at a time. A byte that cannot be part of valid UTF-8 (a lone
 // continuation byte, an overlong form, a surrogate, a value beyond U+10FFFF, a character cut

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 
+#include "common/platform/completed.h"
 #include "common/platform/console.h"
 #include "common/platform/cp437.h"
 

@@ -46,20 +46,16 @@ void Runtime::stopForGood() {
     throw RunStopped{};
 }
 
-void Runtime::pauseWait() {
+void Runtime::honourRequests() {
     while (pauseRequested() || stopRequested()) {
         if (stopRequested()) stopForGood();
         std::this_thread::sleep_for(kPollInterval);
     }
 }
 
-void Runtime::honourRequests() {
-    pauseWait();
-}
-
 void Runtime::settle(int s) {
     pending_.store(false, std::memory_order_release);
-    pauseWait();
+    honourRequests();
     if (error_ == 0) return;
     const int n = error_;
     if (beforeDialog_) beforeDialog_();

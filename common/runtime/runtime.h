@@ -104,7 +104,8 @@ public:
     bool stopRequested() const { return stop_.load(std::memory_order_acquire); }
     bool pauseRequested() const { return pause_.load(std::memory_order_acquire); }
 
-    // For key waits: stop for good at once when the stop request stands; wait while paused.
+    // Stops for good at once when the stop request stands; waits while the pause request
+    // stands. Every step boundary with a request pending does this, and so does a key wait.
     void honourRequests();
 
     // Ends the program thread's work for good: the run unwinds to its top, where the files
@@ -135,7 +136,6 @@ public:
 
 private:
     void settle(int s);
-    void pauseWait();
 
     Dialogs& dialogs_;
     std::function<void()> beforeDialog_;

@@ -10,12 +10,6 @@
 
 namespace topo {
 
-// Table bounds of the computations.
-inline constexpr int kMaxSightings = 20;         ///< sightings per station, round orientation
-inline constexpr int kMaxStations = 300;         ///< stations of a traverse
-inline constexpr int kMaxPoints = 300;           ///< points of a radiation or tacheometry station
-inline constexpr int kMaxTacheometryRows = 700;  ///< the larger tables of the tacheometry
-
 // The subscript check of every table access: the index value taken to the nearest whole number,
 // ties to even (2.5 gives 2, 3.5 gives 4, -0.5 gives 0); the entry number, or -1 when it lies
 // outside 0..upper.

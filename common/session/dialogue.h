@@ -1,6 +1,6 @@
 // The dialogue screen with which every computation opens: the title, the prompts for the file
-// names, then the opening of files 1, 2 (and 3), each under its own step number. The steps of
-// the computations themselves live with each computation.
+// names, then the opening of files 1, 2 (and 3), each under its own step number. Each
+// computation gives its own title and step numbers (common/session/computation.h).
 #pragma once
 
 #include <string>
@@ -10,26 +10,16 @@
 
 namespace topo {
 
-// The step numbers and title of one computation's dialogue.
+// The title and the step numbers of one computation's dialogue: four runs of consecutive steps,
+// each given by its first step.
 struct DialogueSteps {
     std::string_view title;  ///< 59 characters, written on row 2
-    int clear;               ///< clears the screen in the colours the menu left
-    int colours;             ///< blue on cyan
-    int clearAgain;          ///< the whole screen cyan
-    int blankBefore;         ///< row 1 stays blank
-    int titleStep;
-    int blankAfter;       ///< row 3 stays blank
-    int prompts[3];       ///< input file, report, coordinate list (0: no such prompt)
-    int openings[3];      ///< files 1, 2 and 3 in the same order
+    int clear;            ///< the screen cleared in the menu's colours, blue on cyan, cleared again
+    int rows;             ///< rows 1 to 3: a blank row, the title, a blank row
+    int prompts;          ///< the names typed: input file, report (and coordinate list)
+    int openings;         ///< files 1, 2 (and 3) opened, in the same order
     bool coordinateList;  ///< the third prompt and file 3
 };
-
-extern const DialogueSteps kOrientationDialogue;
-extern const DialogueSteps kTraverseDialogue;
-extern const DialogueSteps kTraverseReducedDialogue;
-extern const DialogueSteps kRadiationDialogue;
-extern const DialogueSteps kRadiationReducedDialogue;
-extern const DialogueSteps kTacheometryDialogue;
 
 // The names as typed, character for character (a quoted name without its quotes).
 struct DialogueNames {

@@ -48,20 +48,17 @@ private:
     double value_ = 0;
 };
 
+// Curvature and refraction coefficient per metre: pow(10, -8) * 6.82.
+double curvatureRefractionCoefficient() {
+    return powerOf(10, kCurvatureExponent) * kCurvatureMantissa;
+}
+
 double sineOfZenith(double z) {
     thread_local Remembered last;
     return last.of(z, [](double x) { return std::sin(x); });
 }
 
 }  // namespace
-
-double curvatureRefractionCoefficient() {
-    return powerOf(10, kCurvatureExponent) * kCurvatureMantissa;
-}
-
-double projectionScaleCoefficient() {
-    return kProjectionMantissa * powerOf(10, kProjectionExponent);
-}
 
 double gradsToRadians(double x, double pi) {
     return (x * pi) / kHalfCircle;

@@ -33,13 +33,6 @@ inline constexpr double kEarthRadius = 6374372;
 // Multiplier of the stadia interval; the instrument has no additive constant.
 inline constexpr double kStadiaConstant = 100;
 
-// Curvature and refraction coefficient per metre: pow(10, -8) * 6.82.
-double curvatureRefractionCoefficient();
-// Projection scale coefficient per square metre: 4.1018 * pow(10, -15). Only its value:
-// planeReduction multiplies by 4.1018 and by pow(10, -15) in two steps, which can differ in the
-// last bit from one multiplication by this product.
-double projectionScaleCoefficient();
-
 // Grads to radians: (x * pi) / 200. gradsToRadians(200, kProgramPi) == kProgramPi exactly.
 double gradsToRadians(double x, double pi);
 // Radians to grads: (x / pi) * 200.
@@ -61,7 +54,8 @@ double incrementM(double bearing, double d);
 double incrementP(double bearing, double d);
 
 // Curvature and refraction term of a trigonometric height difference over a horizontal length
-// d: pow(d, 2) * (pow(10, -8) * 6.82). Callers sum their own terms first and add this last.
+// d: pow(d, 2) * (pow(10, -8) * 6.82), the coefficient per square metre formed in the
+// parenthesis. Callers sum their own terms first and add this last.
 double curvatureTerm(double d);
 
 // Ellipsoid distance of a horizontal length d between heights h1 and h2:
