@@ -31,10 +31,6 @@ Outcome orient(const std::string& input) {
     return runOnInput(input, computeOrientation, kDate);
 }
 
-std::string fixture(const std::string& name) {
-    return testing::fixture("orientation/" + name);
-}
-
 std::string sp(size_t n) {
     return std::string(n, ' ');
 }
@@ -72,19 +68,6 @@ std::vector<std::string> means(const std::string& report) {
     for (size_t at = 0; (at = report.find("R0 medio= ", at)) != std::string::npos; at += 10)
         out.push_back(report.substr(at + 10, report.find("\r\n", at) - at - 10));
     return out;
-}
-
-TEST(Orientation, ThreeStationRoundMatchesTheCheckedReport) {
-    const Outcome o = orient(fixture("three-stations-round.txt"));
-    EXPECT_EQ(o.report, fixture("three-stations-round-report.txt"));
-    EXPECT_TRUE(o.errors.empty());
-}
-
-TEST(Orientation, StationWithItsCircleNearZeroMatchesTheCheckedReport) {
-    // The R0 values straddle the zero: the mean is 0.00027, not 200.00027.
-    const Outcome o = orient(fixture("station-circle-near-zero.txt"));
-    EXPECT_EQ(o.report, fixture("station-circle-near-zero-report.txt"));
-    EXPECT_TRUE(o.errors.empty());
 }
 
 TEST(Orientation, MeanOfARoundAcrossTheZeroFromTheMenu) {

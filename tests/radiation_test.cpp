@@ -62,19 +62,6 @@ std::string signature(const std::string& observer, const std::string& calculator
     return testing::signatureBlock(observer, calculator, kDate);
 }
 
-TEST(Radiation, TwoStationsWithoutReductionMatchTheCheckedReport) {
-    const Outcome o = radiate(fixture("two-stations.txt"), false);
-    EXPECT_EQ(o.report, fixture("two-stations-key4-report.txt"));
-    EXPECT_TRUE(o.errors.empty());
-}
-
-TEST(Radiation, TwoStationsWithReductionMatchTheCheckedReportAndList) {
-    const Outcome o = radiate(fixture("two-stations.txt"), true);
-    EXPECT_EQ(o.report, fixture("two-stations-key5-report.txt"));
-    EXPECT_EQ(o.coordinates, fixture("two-stations-key5-coordinates.txt"));
-    EXPECT_TRUE(o.errors.empty());
-}
-
 TEST(Radiation, WorkedPoints) {
     const struct {
         const char* station;

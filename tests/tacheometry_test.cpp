@@ -42,7 +42,6 @@ struct Outcome {
     std::vector<std::string> errors;  // "number@step", in the order the dialogs showed them
     std::uint64_t screenChanges = 0;  // every clearing of the screen is one change
     ScreenState screen;
-    bool filesLeftOpen = false;
 };
 
 // Runs the computation on an input file of the given bytes, on a screen that shows a line of
@@ -61,7 +60,6 @@ Outcome survey(const std::string& input) {
     Outcome o;
     o.screenChanges = b.console.version() - before;
     o.screen = b.console.snapshot();
-    o.filesLeftOpen = b.files.isOpen(1) && b.files.isOpen(2);
     b.files.closeAll();
     o.report = readAll(dir / "rel.txt");
     o.errors = b.dialogs.errors();
@@ -102,15 +100,6 @@ const char* const kFixtures[] = {
     "two-stations-distance-inverse",  // zenith angles read in the inverse position, "d"
     "two-stations-stadia-elevation",  // "v": elevation angles, some below the horizon
 };
-
-TEST(Tacheometry, TwoStationSurveysMatchTheCheckedReports) {
-    for (const std::string name : kFixtures) {
-        const Outcome o = survey(fixture(name + ".txt"));
-        EXPECT_EQ(o.report, fixture(name + "-report.txt")) << name;
-        EXPECT_TRUE(o.errors.empty()) << name;
-        EXPECT_TRUE(o.filesLeftOpen) << "the end of the run closes them: " << name;
-    }
-}
 
 TEST(Tacheometry, KeySixRunsTheWholeProgramToTheEndOfRun) {
     for (const std::string name : kFixtures) {

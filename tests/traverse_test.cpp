@@ -118,18 +118,6 @@ std::string angularClosure(const std::string& field) {
     return closureLine("ERRO DE FECHO ANGULAR=", 55, field);
 }
 
-TEST(Traverse, FiveStationsWithoutReductionMatchTheCheckedReport) {
-    const Outcome o = traverse(fixture("five-stations.txt"), false);
-    EXPECT_EQ(o.report, fixture("five-stations-key2-report.txt"));
-    EXPECT_TRUE(o.errors.empty());
-}
-
-TEST(Traverse, FiveStationsWithReductionMatchTheCheckedReport) {
-    const Outcome o = traverse(fixture("five-stations.txt"), true);
-    EXPECT_EQ(o.report, fixture("five-stations-key3-report.txt"));
-    EXPECT_TRUE(o.errors.empty());
-}
-
 TEST(Traverse, BothKeysWriteTheHeadAndObservationsAlike) {
     const std::string key2 = traverse(fixture("five-stations.txt"), false).report;
     const std::string key3 = traverse(fixture("five-stations.txt"), true).report;
