@@ -7,6 +7,7 @@
 
 #include "app/computations.h"
 #include "support/computation_run.h"
+#include "support/local_date.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
@@ -17,6 +18,7 @@ using testing::ComputationRun;
 using testing::fixture;
 using testing::kTestReportDate;
 using testing::readAll;
+using testing::redated;
 using testing::runOnInput;
 using testing::runProgram;
 using testing::TempDir;
@@ -54,6 +56,11 @@ const struct Fixture {
      "tacheometry/two-stations-stadia-elevation-report.txt", nullptr, "07-03-2021"},
 };
 
+// The checked coordinate list of a fixture; nothing where its key writes none.
+std::string checkedList(const Fixture& c) {
+    return c.coordinates != nullptr ? fixture(c.coordinates) : "";
+}
+
 // The steps of a menu key after its dialogue.
 void compute(char key, Session& session) {
     switch (key) {
@@ -79,40 +86,28 @@ TEST(CheckedReports, EveryFixtureThroughItsComputation) {
             fixture(c.input), [&](Session& session) { compute(c.key, session); }, c.date,
             c.coordinates != nullptr);
         EXPECT_EQ(o.report, fixture(c.report)) << c.report;
-        EXPECT_EQ(o.coordinates, c.coordinates != nullptr ? fixture(c.coordinates) : "")
-            << c.report;
+        EXPECT_EQ(o.coordinates, checkedList(c)) << c.report;
         EXPECT_TRUE(o.errors.empty()) << c.report;
         // The others close their files at their last step; the end of the run closes these.
         EXPECT_EQ(o.filesLeftOpen, c.key == '6') << c.report;
     }
 }
 
-// A checked report with its date line written for the date the whole runs see.
-std::string withRunDate(std::string report, const std::string& date) {
-    report.replace(report.rfind(date), date.size(), kTestReportDate);
-    return report;
-}
-
-TEST(WholeRun, EveryComputationFromTheMenu) {
-    const struct {
-        char key;
-        const char* input;
-        const char* report;
-        const char* date;  // the date the checked report was made with
-    } cases[] = {
-        {'1', "orientation/three-stations-round.txt", "orientation/three-stations-round-report.txt",
-         "14-12-2026"},
-        {'2', "traverse/five-stations.txt", "traverse/five-stations-key2-report.txt", "14-12-2026"},
-        {'3', "traverse/five-stations.txt", "traverse/five-stations-key3-report.txt", "14-12-2026"},
-        {'4', "radiation/two-stations.txt", "radiation/two-stations-key4-report.txt", "07-03-2021"},
-    };
-    for (const auto& c : cases) {
+// The keys of the menu, the names typed in its dialogue, then the end of run; the whole runs
+// see the date kTestReportDate.
+TEST(CheckedReports, EveryFixtureFromTheMenu) {
+    for (const Fixture& c : kFixtures) {
         TempDir dir;
-        const std::string in = dir.write("in.txt", fixture(c.input));
-        const auto run = runProgram(c.key + in + "\r" + dir / "rel.txt" + "\r");
-        EXPECT_TRUE(run.errors.empty()) << c.key;
-        EXPECT_TRUE(run.endOfRun()) << c.key;
-        EXPECT_EQ(readAll(dir / "rel.txt"), withRunDate(fixture(c.report), c.date)) << c.key;
+        std::string keys =
+            c.key + dir.write("in.txt", fixture(c.input)) + "\r" + dir / "rel.txt" + "\r";
+        if (c.coordinates != nullptr) keys += dir / "xyz.txt" + "\r";
+        const auto run = runProgram(keys);
+        EXPECT_TRUE(run.errors.empty()) << c.report;
+        EXPECT_TRUE(run.endOfRun()) << c.report;
+        EXPECT_EQ(readAll(dir / "rel.txt"),
+                  redated(fixture(c.report), c.date, std::string(kTestReportDate)))
+            << c.report;
+        EXPECT_EQ(readAll(dir / "xyz.txt"), checkedList(c)) << c.report;
     }
 }
 

@@ -56,12 +56,6 @@ std::string oneStation(const std::string& station, const std::string& point) {
     return "T,1\r\n" + station + ",1\r\n" + point + "\r\nObs\r\nCalc\r\n";
 }
 
-const std::string kHeader = testing::reportHeader("T");
-
-std::string signature(const std::string& observer, const std::string& calculator) {
-    return testing::signatureBlock(observer, calculator, kDate);
-}
-
 TEST(Radiation, WorkedPoints) {
     const struct {
         const char* station;
@@ -115,14 +109,14 @@ TEST(Radiation, CoordinateLineIsTheNameAndThreeThirteenCharacterFields) {
 
 TEST(Radiation, StationWithoutPointsPrintsItsBlockWithR0AsRead) {
     const Outcome o = radiate("T,1\r\nE9,10,20,30,123.45678,1.5,0\r\nAna\r\nRui\r\n", true);
-    EXPECT_EQ(o.report, kHeader +
+    EXPECT_EQ(o.report, testing::reportHeader("T") +
                             "\r\n\r\n"
                             "                 Irradiacao em: E9\r\n"
                             "\r\n"
                             "                             M=      10.000           R0= 123.4568\r\n"
                             "                             P=      20.000           Ai=   1.500\r\n"
                             "                             N=      30.000\r\n" +
-                            signature("Ana", "Rui"));
+                            testing::signatureBlock("Ana", "Rui", kDate));
     EXPECT_EQ(o.coordinates, "");
 }
 
@@ -207,21 +201,6 @@ TEST(Radiation, UnopenedCoordinateListFailsEveryListLineAndTheReportIsWhole) {
     EXPECT_EQ(o.report, reference.report);
     EXPECT_EQ(o.errors,
               (std::vector<std::string>{"52@1099", "52@1099", "52@1099", "52@1099", "52@1099"}));
-}
-
-TEST(RadiationWholeRun, KeysFourAndFiveFromTheMenu) {
-    TempDir dir;
-    const std::string in = dir.write("in.txt", fixture("two-stations.txt"));
-    const auto r4 = runProgram("4" + in + "\r" + dir / "rel4.txt" + "\r");
-    EXPECT_TRUE(r4.errors.empty());
-    EXPECT_TRUE(r4.endOfRun());
-    EXPECT_EQ(readAll(dir / "rel4.txt"), fixture("two-stations-key4-report.txt"));
-
-    const auto r5 = runProgram("5" + in + "\r" + dir / "rel5.txt" + "\r" + dir / "xyz.txt" + "\r");
-    EXPECT_TRUE(r5.errors.empty());
-    EXPECT_TRUE(r5.endOfRun());
-    EXPECT_EQ(readAll(dir / "rel5.txt"), fixture("two-stations-key5-report.txt"));
-    EXPECT_EQ(readAll(dir / "xyz.txt"), fixture("two-stations-key5-coordinates.txt"));
 }
 
 TEST(RadiationWholeRun, CoordinateListThatCannotBeCreated) {
