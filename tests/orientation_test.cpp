@@ -9,7 +9,6 @@
 
 #include "support/computation_run.h"
 #include "support/program_runner.h"
-#include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 namespace topo {
@@ -17,9 +16,7 @@ namespace {
 
 using testing::ComputationRun;
 using testing::readAll;
-using testing::reportLines;
 using testing::runOnInput;
-using testing::ScriptedDialogs;
 using testing::TempDir;
 
 constexpr const char* kDate = "14-12-2026";

@@ -8,7 +8,6 @@
 #include "common/files/files.h"
 #include "support/computation_run.h"
 #include "support/program_runner.h"
-#include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 namespace topo {
@@ -19,7 +18,6 @@ using testing::readAll;
 using testing::reportLines;
 using testing::runOnInput;
 using testing::runProgram;
-using testing::ScriptedDialogs;
 using testing::TempDir;
 
 constexpr const char* kDate = "07-03-2021";  // the date the whole runs see too

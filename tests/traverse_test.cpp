@@ -9,7 +9,6 @@
 
 #include "common/files/files.h"
 #include "support/computation_run.h"
-#include "support/scripted_dialogs.h"
 
 namespace topo {
 namespace {
@@ -17,7 +16,6 @@ namespace {
 using testing::ComputationRun;
 using testing::reportLines;
 using testing::runOnInput;
-using testing::ScriptedDialogs;
 
 constexpr const char* kDate = "14-12-2026";
 
