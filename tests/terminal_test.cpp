@@ -71,6 +71,14 @@ void choose(PtyProcess& p, char key) {
         p.waitFor([](const VtScreen& s) { return s.row(4) == "     FICHEIRO DE ENTRADA?"; }));
 }
 
+// Whether a row of the screen holds the text.
+bool shows(const VtScreen& s, const std::string& text) {
+    for (int r = 1; r <= 25; ++r) {
+        if (s.row(r).find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // The terminal is as it was before the program: main screen, cursor shown, keypad and cursor
 // keys in their normal modes, the title back, the same line discipline.
 void expectGivenBack(const PtyProcess& p) {
@@ -142,12 +150,6 @@ TEST(TerminalTest, ErrorDialogIsABoxOverTheScreen) {
         p.send("\r");
         typeAt(p, 5, kReportPrompt, out);
         p.send("\r");
-        const auto shows = [](const VtScreen& s, const std::string& text) {
-            for (int r = 1; r <= 25; ++r) {
-                if (s.row(r).find(text) != std::string::npos) return true;
-            }
-            return false;
-        };
         // The box is drawn in one go, but may be read in pieces: wait for its last row.
         ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return shows(s, "[ No ]"); })) << p.output();
         const VtScreen& s = p.screen();
@@ -301,13 +303,6 @@ void expectRadiationReport(const std::string& path, const std::string& dayBefore
     EXPECT_EQ(got, redated(fixture("radiation/two-stations-key4-report.txt"), "07-03-2021",
                            runDate(got, dayBefore)))
         << path;
-}
-
-bool shows(const VtScreen& s, const std::string& text) {
-    for (int r = 1; r <= 25; ++r) {
-        if (s.row(r).find(text) != std::string::npos) return true;
-    }
-    return false;
 }
 
 // Gives the program, blocked in opening the named pipe as its input file, the bytes of the file.
