@@ -235,22 +235,33 @@ TEST(TerminalTest, AltEnterGivesNoKey) {
     expectGivenBack(p);
 }
 
-TEST(TerminalTest, CtrlCAndStopSignalsWhileANameIsTypedEndAtOnce) {
+// Ctrl+C or a stop signal ends the run before "Press any key to continue", with 128 plus the
+// signal's number (Ctrl+C as SIGINT).
+TEST(TerminalTest, CtrlCAndStopSignalsEndAtOnce) {
     TempDir dir;
-    const int endings[] = {0, SIGTERM, SIGINT, SIGHUP};  // 0: Ctrl+C typed
-    for (const int ending : endings) {
+    const struct {
+        int signal;   // 0: Ctrl+C typed
+        bool inName;  // while the input file's name is typed: no Enter and no other key follows
+    } endings[] = {
+        {0, false},  // at the menu
+        {0, true},  {SIGTERM, true}, {SIGINT, true}, {SIGHUP, true},
+    };
+    for (const auto& e : endings) {
+        const std::string why =
+            std::to_string(e.signal) + (e.inName ? " while a name is typed" : " at the menu");
         PtyProcess p(kProgram);
-        ASSERT_TRUE(p.waitFor(showsMenu));
-        choose(p, '4');
-        typeAt(p, 4, kInputPrompt, dir / "in");
-        // No Enter and no other key follows: the run ends in the middle of the name.
-        if (ending == 0) {
+        ASSERT_TRUE(p.waitFor(showsMenu)) << why;
+        if (e.inName) {
+            choose(p, '4');
+            typeAt(p, 4, kInputPrompt, dir / "in");
+        }
+        if (e.signal == 0) {
             p.send(std::string(1, kCtrlC));
         } else {
-            p.signal(ending);
+            p.signal(e.signal);
         }
-        EXPECT_EQ(p.waitExit(), 128 + (ending == 0 ? SIGINT : ending)) << ending;
-        EXPECT_EQ(p.output().find(kPressAnyKey), std::string::npos);
+        EXPECT_EQ(p.waitExit(), 128 + (e.signal == 0 ? SIGINT : e.signal)) << why;
+        EXPECT_EQ(p.output().find(kPressAnyKey), std::string::npos) << why;
         expectGivenBack(p);
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "nothing opened or created";
@@ -477,15 +488,6 @@ TEST(TerminalTest, KeysTypedDuringAComputationAreThrownAwayAtTheEndOfRun) {
     EXPECT_EQ(p.waitExit(), 0);
     expectGivenBack(p);
     EXPECT_TRUE(std::filesystem::exists(out));
-}
-
-TEST(TerminalTest, CtrlCAtTheMenuEndsWith130) {
-    PtyProcess p(kProgram);
-    ASSERT_TRUE(p.waitFor(showsMenu));
-    p.send(std::string(1, kCtrlC));
-    EXPECT_EQ(p.waitExit(), 130);
-    EXPECT_EQ(p.output().find(kPressAnyKey), std::string::npos);
-    expectGivenBack(p);
 }
 
 constexpr const char* kMenuTop =
