@@ -282,18 +282,6 @@ TEST(TerminalTest, CtrlSPausesUntilTheNextKeyWhichIsNotPassedOn) {
     expectGivenBack(p);
 }
 
-TEST(TerminalTest, SmallTerminalShowsWhatFits) {
-    PtyProcess p(kProgram, PtyOptions{.rows = 10, .columns = 40});
-    ASSERT_TRUE(p.waitFor([](const VtScreen& s) {
-        return s.row(6) == "          *                PROGRAMAS DE";
-    })) << p.output();
-    p.send("0");
-    p.settle();
-    p.send("x");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
-}
-
 TEST(TerminalTest, UnknownOrMissingTermFallsBack) {
     for (const std::optional<std::string>& term :
          {std::optional<std::string>("no-such-terminal"), std::optional<std::string>()}) {
@@ -492,32 +480,57 @@ TEST(TerminalTest, KeysTypedDuringAComputationAreThrownAwayAtTheEndOfRun) {
 
 constexpr const char* kMenuTop =
     "          *************************************************************";
+constexpr const char* kMenuTitle =
+    "          *                PROGRAMAS DE TOPOGRAFIA                    *";
 constexpr const char* kTooSmall = "A JANELA DEVE TER PELO MENOS 80 COLUNAS POR 25 LINHAS";
 
-// A terminal smaller than 80x25 says so on its last visible row, cut to its width; made large
-// enough, it shows the whole screen again. A box drawn meanwhile is seen and answered.
+// What a row of the given width shows of a row of the screen.
+std::string cutTo(const std::string& row, int columns) {
+    std::string shown = row.substr(0, static_cast<size_t>(columns));
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    return shown;
+}
+
+// A terminal smaller than 80x25 shows what fits and says on its last visible row, cut to its
+// width, that it must be larger; made large enough, it shows the whole screen again. A box
+// drawn meanwhile is seen and answered.
 TEST(TerminalTest, ASmallTerminalAsksForEightyByTwentyFive) {
     const struct {
         int rows, columns;
         std::string notice;
+        bool endOfRunWhileSmall;  // key 0 is read before the terminal is made larger
     } sizes[] = {
-        {20, 60, kTooSmall},
-        {30, 40,
-         "A JANELA DEVE TER PELO MENOS 80 COLUNAS"},  // narrow only: the notice below row 25
+        {20, 60, kTooSmall, false},
+        // narrow only: the notice below row 25
+        {30, 40, "A JANELA DEVE TER PELO MENOS 80 COLUNAS", false},
+        // the end of run's prompt on row 25, beyond the terminal's last row
+        {10, 40, "A JANELA DEVE TER PELO MENOS 80 COLUNAS", true},
     };
     for (const auto& size : sizes) {
+        const std::string name = std::to_string(size.rows) + "x" + std::to_string(size.columns);
         PtyProcess p(kProgram, PtyOptions{.rows = size.rows, .columns = size.columns});
-        const std::string menuTop = std::string(kMenuTop).substr(0, size.columns);
         ASSERT_TRUE(p.waitFor([&](const VtScreen& s) {
-            return s.row(size.rows) == size.notice && s.row(4) == menuTop;
-        })) << size.rows
-            << "x" << size.columns << ": " << p.screen().row(size.rows);
+            return s.row(size.rows) == size.notice && s.row(4) == cutTo(kMenuTop, size.columns) &&
+                   s.row(6) == cutTo(kMenuTitle, size.columns);
+        })) << name
+            << ": " << p.screen().row(size.rows);
+        if (size.endOfRunWhileSmall) {
+            p.send("0");
+            // The end of run clears the menu away.
+            ASSERT_TRUE(p.waitFor([](const VtScreen& s) { return s.row(4).empty(); })) << name;
+        }
         p.resize(25, 80);
-        ASSERT_TRUE(p.waitFor(showsMenu)) << p.output();
+        ASSERT_TRUE(p.waitFor(size.endOfRunWhileSmall ? showsEnd : showsMenu))
+            << name << ": " << p.output();
         for (int r = 1; r <= 25; ++r)
-            EXPECT_EQ(p.screen().row(r).find("JANELA"), std::string::npos);
-        p.send(std::string(1, kCtrlC));
-        EXPECT_EQ(p.waitExit(), 130);
+            EXPECT_EQ(p.screen().row(r).find("JANELA"), std::string::npos) << name;
+        if (size.endOfRunWhileSmall) {
+            p.send("x");
+            EXPECT_EQ(p.waitExit(), 0) << name;
+        } else {
+            p.send(std::string(1, kCtrlC));
+            EXPECT_EQ(p.waitExit(), 130) << name;
+        }
         expectGivenBack(p);
     }
 
