@@ -90,6 +90,14 @@ void expectGivenBack(const PtyProcess& p) {
     EXPECT_TRUE(testing::sameMode(p.mode(), p.modeBefore()));
 }
 
+// At "Press any key to continue": the key ends the run with status 0, and the terminal is given
+// back.
+void endWithAKey(PtyProcess& p, const std::string& key = "x") {
+    p.send(key);
+    EXPECT_EQ(p.waitExit(), 0);
+    expectGivenBack(p);
+}
+
 TEST(TerminalTest, MenuRowsAndColoursThenKeyZeroEndsTheRun) {
     PtyProcess p(kProgram);
     ASSERT_TRUE(p.waitFor(showsMenu)) << p.output();
@@ -134,9 +142,7 @@ TEST(TerminalTest, MenuRowsAndColoursThenKeyZeroEndsTheRun) {
     EXPECT_EQ(s.at(1, 1).bg, kAnsiGreen);
     EXPECT_EQ(s.at(25, 1).fg, kAnsiBlack);
     EXPECT_EQ(s.at(25, 80).bg, kAnsiGreen);
-    p.send("q");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p, "q");
 }
 
 TEST(TerminalTest, ErrorDialogIsABoxOverTheScreen) {
@@ -211,9 +217,7 @@ TEST(TerminalTest, KeysOfALineInputAndNamesInUnicode) {
         return all;
     }();
     EXPECT_TRUE(std::filesystem::exists(dir / "saída.txt"));
-    p.send("\r");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p, "\r");
 }
 
 // Alt+Enter is the window's full-screen switch: it gives no key, so it neither adds an Escape
@@ -277,9 +281,7 @@ TEST(TerminalTest, CtrlSPausesUntilTheNextKeyWhichIsNotPassedOn) {
     EXPECT_TRUE(showsMenu(p.screen()));
     p.send("0");
     ASSERT_TRUE(p.waitFor(showsEnd));
-    p.send("x");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p);
 }
 
 TEST(TerminalTest, UnknownOrMissingTermFallsBack) {
@@ -289,9 +291,7 @@ TEST(TerminalTest, UnknownOrMissingTermFallsBack) {
         ASSERT_TRUE(p.waitFor(showsMenu)) << p.output();
         p.send("0");
         ASSERT_TRUE(p.waitFor(showsEnd));
-        p.send("x");
-        EXPECT_EQ(p.waitExit(), 0);
-        expectGivenBack(p);
+        endWithAKey(p);
     }
 }
 
@@ -356,9 +356,7 @@ TEST(TerminalTest, NamesPastedInOneWriteEachArriveWhole) {
         << "|" << p.screen().row(5) << "|" << p.screen().row(6);
     p.send(out + "\r");
     ASSERT_TRUE(p.waitFor(showsEnd));
-    p.send("x");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p);
     expectRadiationReport(out, day);
 }
 
@@ -380,9 +378,7 @@ TEST(TerminalTest, ANamePastedBeyond255CharactersKeepsItsFirst255) {
     choose(p, '4');
     p.send(in + std::string(45, 'r') + "\r" + out + "\r");
     ASSERT_TRUE(p.waitFor(showsEnd)) << p.output();
-    p.send("x");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p);
     expectRadiationReport(out, day);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
         << "the folder and the report, nothing else";
@@ -410,9 +406,7 @@ TEST(TerminalTest, PortugueseLettersInNamesAreEchoedAndOpenedAsTyped) {
     ASSERT_TRUE(echoes(5, kReportPrompt + out)) << p.screen().row(5);
     p.send("\r");
     ASSERT_TRUE(p.waitFor(showsEnd)) << p.screen().row(4);
-    p.send("x");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p);
     expectRadiationReport(out, day);
 }
 
@@ -432,9 +426,7 @@ TEST(TerminalTest, BytesThatAreNoUtf8AreTheCodePagesCharacters) {
     p.send("\r");
     ASSERT_TRUE(p.waitFor(showsEnd));
     EXPECT_TRUE(std::filesystem::exists(dir / "relatório├(1).txt"));
-    p.send("x");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p);
 }
 
 TEST(TerminalTest, CtrlCActsAtOnceWhile200PastedKeysWait) {
@@ -472,9 +464,7 @@ TEST(TerminalTest, KeysTypedDuringAComputationAreThrownAwayAtTheEndOfRun) {
     // None of the keys typed before the prompt ends the run.
     p.settle(std::chrono::milliseconds(500));
     ASSERT_TRUE(p.running()) << "a key typed before the prompt ended the run";
-    p.send("x");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p);
     EXPECT_TRUE(std::filesystem::exists(out));
 }
 
@@ -507,31 +497,28 @@ TEST(TerminalTest, ASmallTerminalAsksForEightyByTwentyFive) {
         {10, 40, "A JANELA DEVE TER PELO MENOS 80 COLUNAS", true},
     };
     for (const auto& size : sizes) {
-        const std::string name = std::to_string(size.rows) + "x" + std::to_string(size.columns);
+        SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
         PtyProcess p(kProgram, PtyOptions{.rows = size.rows, .columns = size.columns});
         ASSERT_TRUE(p.waitFor([&](const VtScreen& s) {
             return s.row(size.rows) == size.notice && s.row(4) == cutTo(kMenuTop, size.columns) &&
                    s.row(6) == cutTo(kMenuTitle, size.columns);
-        })) << name
-            << ": " << p.screen().row(size.rows);
+        })) << p.screen().row(size.rows);
         if (size.endOfRunWhileSmall) {
             p.send("0");
             // The end of run clears the menu away.
-            ASSERT_TRUE(p.waitFor([](const VtScreen& s) { return s.row(4).empty(); })) << name;
+            ASSERT_TRUE(p.waitFor([](const VtScreen& s) { return s.row(4).empty(); }));
         }
         p.resize(25, 80);
-        ASSERT_TRUE(p.waitFor(size.endOfRunWhileSmall ? showsEnd : showsMenu))
-            << name << ": " << p.output();
+        ASSERT_TRUE(p.waitFor(size.endOfRunWhileSmall ? showsEnd : showsMenu)) << p.output();
         for (int r = 1; r <= 25; ++r)
-            EXPECT_EQ(p.screen().row(r).find("JANELA"), std::string::npos) << name;
+            EXPECT_EQ(p.screen().row(r).find("JANELA"), std::string::npos);
         if (size.endOfRunWhileSmall) {
-            p.send("x");
-            EXPECT_EQ(p.waitExit(), 0) << name;
+            endWithAKey(p);
         } else {
             p.send(std::string(1, kCtrlC));
-            EXPECT_EQ(p.waitExit(), 130) << name;
+            EXPECT_EQ(p.waitExit(), 130);
+            expectGivenBack(p);
         }
-        expectGivenBack(p);
     }
 
     TempDir dir;
