@@ -82,14 +82,16 @@ void compute(char key, Session& session) {
 
 TEST(CheckedReports, EveryFixtureThroughItsComputation) {
     for (const Fixture& c : kFixtures) {
+        SCOPED_TRACE(c.report);
         const ComputationRun o = runOnInput(
             fixture(c.input), [&](Session& session) { compute(c.key, session); }, c.date,
             c.coordinates != nullptr);
-        EXPECT_EQ(o.report, fixture(c.report)) << c.report;
-        EXPECT_EQ(o.coordinates, checkedList(c)) << c.report;
-        EXPECT_TRUE(o.errors.empty()) << c.report;
-        // The others close their files at their last step; the end of the run closes these.
-        EXPECT_EQ(o.filesLeftOpen, c.key == '6') << c.report;
+        EXPECT_EQ(o.report, fixture(c.report));
+        EXPECT_EQ(o.coordinates, checkedList(c));
+        EXPECT_TRUE(o.errors.empty());
+        // The tacheometry leaves its files for the end of the run to close; the others close
+        // theirs at their last step.
+        EXPECT_EQ(o.filesLeftOpen, c.key == '6');
     }
 }
 
@@ -97,17 +99,17 @@ TEST(CheckedReports, EveryFixtureThroughItsComputation) {
 // see the date kTestReportDate.
 TEST(CheckedReports, EveryFixtureFromTheMenu) {
     for (const Fixture& c : kFixtures) {
+        SCOPED_TRACE(c.report);
         TempDir dir;
         std::string keys =
             c.key + dir.write("in.txt", fixture(c.input)) + "\r" + dir / "rel.txt" + "\r";
         if (c.coordinates != nullptr) keys += dir / "xyz.txt" + "\r";
         const auto run = runProgram(keys);
-        EXPECT_TRUE(run.errors.empty()) << c.report;
-        EXPECT_TRUE(run.endOfRun()) << c.report;
+        EXPECT_TRUE(run.errors.empty());
+        EXPECT_TRUE(run.endOfRun());
         EXPECT_EQ(readAll(dir / "rel.txt"),
-                  redated(fixture(c.report), c.date, std::string(kTestReportDate)))
-            << c.report;
-        EXPECT_EQ(readAll(dir / "xyz.txt"), checkedList(c)) << c.report;
+                  redated(fixture(c.report), c.date, std::string(kTestReportDate)));
+        EXPECT_EQ(readAll(dir / "xyz.txt"), checkedList(c));
     }
 }
 

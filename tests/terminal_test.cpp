@@ -251,10 +251,11 @@ TEST(TerminalTest, CtrlCAndStopSignalsEndAtOnce) {
         {0, true},  {SIGTERM, true}, {SIGINT, true}, {SIGHUP, true},
     };
     for (const auto& e : endings) {
-        const std::string why =
-            std::to_string(e.signal) + (e.inName ? " while a name is typed" : " at the menu");
+        SCOPED_TRACE(
+            (e.signal == 0 ? std::string("Ctrl+C") : "signal " + std::to_string(e.signal)) +
+            (e.inName ? " while a name is typed" : " at the menu"));
         PtyProcess p(kProgram);
-        ASSERT_TRUE(p.waitFor(showsMenu)) << why;
+        ASSERT_TRUE(p.waitFor(showsMenu));
         if (e.inName) {
             choose(p, '4');
             typeAt(p, 4, kInputPrompt, dir / "in");
@@ -264,8 +265,8 @@ TEST(TerminalTest, CtrlCAndStopSignalsEndAtOnce) {
         } else {
             p.signal(e.signal);
         }
-        EXPECT_EQ(p.waitExit(), 128 + (e.signal == 0 ? SIGINT : e.signal)) << why;
-        EXPECT_EQ(p.output().find(kPressAnyKey), std::string::npos) << why;
+        EXPECT_EQ(p.waitExit(), 128 + (e.signal == 0 ? SIGINT : e.signal));
+        EXPECT_EQ(p.output().find(kPressAnyKey), std::string::npos);
         expectGivenBack(p);
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "nothing opened or created";
