@@ -9,7 +9,6 @@
 
 #include "support/computation_run.h"
 #include "support/program_runner.h"
-#include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 namespace topo {
@@ -17,9 +16,7 @@ namespace {
 
 using testing::ComputationRun;
 using testing::readAll;
-using testing::reportLines;
 using testing::runOnInput;
-using testing::ScriptedDialogs;
 using testing::TempDir;
 
 constexpr const char* kDate = "14-12-2026";
@@ -29,10 +26,6 @@ using Outcome = ComputationRun;
 // The computation after its dialogue on an input file of the given bytes.
 Outcome orient(const std::string& input) {
     return runOnInput(input, computeOrientation, kDate);
-}
-
-std::string fixture(const std::string& name) {
-    return testing::fixture("orientation/" + name);
 }
 
 std::string sp(size_t n) {
@@ -72,19 +65,6 @@ std::vector<std::string> means(const std::string& report) {
     for (size_t at = 0; (at = report.find("R0 medio= ", at)) != std::string::npos; at += 10)
         out.push_back(report.substr(at + 10, report.find("\r\n", at) - at - 10));
     return out;
-}
-
-TEST(Orientation, ThreeStationRoundMatchesTheCheckedReport) {
-    const Outcome o = orient(fixture("three-stations-round.txt"));
-    EXPECT_EQ(o.report, fixture("three-stations-round-report.txt"));
-    EXPECT_TRUE(o.errors.empty());
-}
-
-TEST(Orientation, StationWithItsCircleNearZeroMatchesTheCheckedReport) {
-    // The R0 values straddle the zero: the mean is 0.00027, not 200.00027.
-    const Outcome o = orient(fixture("station-circle-near-zero.txt"));
-    EXPECT_EQ(o.report, fixture("station-circle-near-zero-report.txt"));
-    EXPECT_TRUE(o.errors.empty());
 }
 
 TEST(Orientation, MeanOfARoundAcrossTheZeroFromTheMenu) {

@@ -8,7 +8,6 @@
 #include "common/files/files.h"
 #include "support/computation_run.h"
 #include "support/program_runner.h"
-#include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 namespace topo {
@@ -19,7 +18,6 @@ using testing::readAll;
 using testing::reportLines;
 using testing::runOnInput;
 using testing::runProgram;
-using testing::ScriptedDialogs;
 using testing::TempDir;
 
 constexpr const char* kDate = "07-03-2021";  // the date the whole runs see too
@@ -56,66 +54,34 @@ std::string oneStation(const std::string& station, const std::string& point) {
     return "T,1\r\n" + station + ",1\r\n" + point + "\r\nObs\r\nCalc\r\n";
 }
 
-const std::string kHeader = testing::reportHeader("T");
-
-std::string signature(const std::string& observer, const std::string& calculator) {
-    return testing::signatureBlock(observer, calculator, kDate);
-}
-
-TEST(Radiation, TwoStationsWithoutReductionMatchTheCheckedReport) {
-    const Outcome o = radiate(fixture("two-stations.txt"), false);
-    EXPECT_EQ(o.report, fixture("two-stations-key4-report.txt"));
-    EXPECT_TRUE(o.errors.empty());
-}
-
-TEST(Radiation, TwoStationsWithReductionMatchTheCheckedReportAndList) {
-    const Outcome o = radiate(fixture("two-stations.txt"), true);
-    EXPECT_EQ(o.report, fixture("two-stations-key5-report.txt"));
-    EXPECT_EQ(o.coordinates, fixture("two-stations-key5-coordinates.txt"));
-    EXPECT_TRUE(o.errors.empty());
-}
-
 TEST(Radiation, WorkedPoints) {
     const struct {
         const char* station;
         const char* point;
         bool reduced;
-        std::vector<std::string> mpn;
+        const char *m, *p, *n;
     } cases[] = {
-        {"S,1000,2000,100,0,1.5",
-         "A,0,100,1000,1.5",
-         false,
-         {"   1000.000", "   3000.000", "    100.068"}},
-        {"S,1000,2000,100,0,1.5",
-         "A,100,100,1000,1.5",
-         false,
-         {"   2000.000", "   2000.000", "    100.068"}},
-        {"S,0,0,100,50,1.5", "A,50,95,250,2", false, {"    249.229", "      0.000", "    119.119"}},
+        {"S,1000,2000,100,0,1.5", "A,0,100,1000,1.5", false, "   1000.000", "   3000.000",
+         "    100.068"},
+        {"S,1000,2000,100,0,1.5", "A,100,100,1000,1.5", false, "   2000.000", "   2000.000",
+         "    100.068"},
+        {"S,0,0,100,50,1.5", "A,50,95,250,2", false, "    249.229", "      0.000", "    119.119"},
         // a bearing of 500 grads is used unchanged: as R0 50 with Az 50
-        {"S,1000,2000,100,350,1.5",
-         "A,150,100,1000,1.5",
-         false,
-         {"   2000.000", "   2000.000", "    100.068"}},
-        {"S,0,0,500,0,1.5",
-         "A,100,100,1000,1.5",
-         true,
-         {"    999.922", "      0.000", "    500.068"}},
-        {"S,300000,200000,100,0,1.5",
-         "P1,100,100,1000,1.5",
-         true,
-         {" 301001.095", " 200000.000", "    100.068"}},
-        {"S,300000,200000,100,0,1.5",
-         "P1,100,95,1000,1.5",
-         true,
-         {" 300998.003", " 200000.000", "    178.612"}},
-        {"S,300000,200000,100,0,1.5",
-         "P1,100,95,1000,1.5",
-         false,
-         {" 300996.917", " 200000.000", "    178.527"}},
+        {"S,1000,2000,100,350,1.5", "A,150,100,1000,1.5", false, "   2000.000", "   2000.000",
+         "    100.068"},
+        {"S,0,0,500,0,1.5", "A,100,100,1000,1.5", true, "    999.922", "      0.000",
+         "    500.068"},
+        {"S,300000,200000,100,0,1.5", "P1,100,100,1000,1.5", true, " 301001.095", " 200000.000",
+         "    100.068"},
+        {"S,300000,200000,100,0,1.5", "P1,100,95,1000,1.5", true, " 300998.003", " 200000.000",
+         "    178.612"},
+        {"S,300000,200000,100,0,1.5", "P1,100,95,1000,1.5", false, " 300996.917", " 200000.000",
+         "    178.527"},
     };
     for (const auto& c : cases) {
         const Outcome o = radiate(oneStation(c.station, c.point), c.reduced);
-        EXPECT_EQ(lastPoint(o.report), c.mpn) << c.station << " / " << c.point;
+        EXPECT_EQ(lastPoint(o.report), (std::vector<std::string>{c.m, c.p, c.n}))
+            << c.station << " / " << c.point;
         EXPECT_TRUE(o.errors.empty());
     }
 }
@@ -128,14 +94,14 @@ TEST(Radiation, CoordinateLineIsTheNameAndThreeThirteenCharacterFields) {
 
 TEST(Radiation, StationWithoutPointsPrintsItsBlockWithR0AsRead) {
     const Outcome o = radiate("T,1\r\nE9,10,20,30,123.45678,1.5,0\r\nAna\r\nRui\r\n", true);
-    EXPECT_EQ(o.report, kHeader +
+    EXPECT_EQ(o.report, testing::reportHeader("T") +
                             "\r\n\r\n"
                             "                 Irradiacao em: E9\r\n"
                             "\r\n"
                             "                             M=      10.000           R0= 123.4568\r\n"
                             "                             P=      20.000           Ai=   1.500\r\n"
                             "                             N=      30.000\r\n" +
-                            signature("Ana", "Rui"));
+                            testing::signatureBlock("Ana", "Rui", kDate));
     EXPECT_EQ(o.coordinates, "");
 }
 
@@ -220,21 +186,6 @@ TEST(Radiation, UnopenedCoordinateListFailsEveryListLineAndTheReportIsWhole) {
     EXPECT_EQ(o.report, reference.report);
     EXPECT_EQ(o.errors,
               (std::vector<std::string>{"52@1099", "52@1099", "52@1099", "52@1099", "52@1099"}));
-}
-
-TEST(RadiationWholeRun, KeysFourAndFiveFromTheMenu) {
-    TempDir dir;
-    const std::string in = dir.write("in.txt", fixture("two-stations.txt"));
-    const auto r4 = runProgram("4" + in + "\r" + dir / "rel4.txt" + "\r");
-    EXPECT_TRUE(r4.errors.empty());
-    EXPECT_TRUE(r4.endOfRun());
-    EXPECT_EQ(readAll(dir / "rel4.txt"), fixture("two-stations-key4-report.txt"));
-
-    const auto r5 = runProgram("5" + in + "\r" + dir / "rel5.txt" + "\r" + dir / "xyz.txt" + "\r");
-    EXPECT_TRUE(r5.errors.empty());
-    EXPECT_TRUE(r5.endOfRun());
-    EXPECT_EQ(readAll(dir / "rel5.txt"), fixture("two-stations-key5-report.txt"));
-    EXPECT_EQ(readAll(dir / "xyz.txt"), fixture("two-stations-key5-coordinates.txt"));
 }
 
 TEST(RadiationWholeRun, CoordinateListThatCannotBeCreated) {

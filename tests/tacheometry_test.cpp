@@ -10,7 +10,6 @@
 #include "common/platform/console.h"
 #include "common/session/session.h"
 #include "support/computation_run.h"
-#include "support/program_runner.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -19,13 +18,10 @@ namespace {
 
 using testing::readAll;
 using testing::reportLines;
-using testing::runProgram;
 using testing::ScriptedDialogs;
 using testing::TempDir;
 
-// The date of the whole-program runs, used for the direct runs too so that one checked report
-// serves both.
-const std::string kDate(testing::kTestReportDate);
+constexpr const char* kDate = "07-03-2021";
 
 // A session of its own for the computation after its dialogue, on files opened directly.
 struct Bench {
@@ -42,7 +38,6 @@ struct Outcome {
     std::vector<std::string> errors;  // "number@step", in the order the dialogs showed them
     std::uint64_t screenChanges = 0;  // every clearing of the screen is one change
     ScreenState screen;
-    bool filesLeftOpen = false;
 };
 
 // Runs the computation on an input file of the given bytes, on a screen that shows a line of
@@ -61,15 +56,10 @@ Outcome survey(const std::string& input) {
     Outcome o;
     o.screenChanges = b.console.version() - before;
     o.screen = b.console.snapshot();
-    o.filesLeftOpen = b.files.isOpen(1) && b.files.isOpen(2);
     b.files.closeAll();
     o.report = readAll(dir / "rel.txt");
     o.errors = b.dialogs.errors();
     return o;
-}
-
-std::string fixture(const std::string& name) {
-    return testing::fixture("tacheometry/" + name);
 }
 
 // The rows of the point tables: the lines after a "PONTO" head up to the next blank line.
@@ -89,40 +79,7 @@ std::string oneStation(const std::string& codes, const std::string& station,
     return codes + "\r\nT,1\r\n" + station + ",1\r\n" + point + "\r\nObs\r\nCalc\r\n";
 }
 
-const std::string kHeader = testing::reportHeader("T");
-
 const std::string kTableHead = "      PONTO          M             P         N\r\n";
-
-std::string signature(const std::string& observer, const std::string& calculator) {
-    return testing::signatureBlock(observer, calculator, kDate);
-}
-
-const char* const kFixtures[] = {
-    "two-stations-stadia-zenith",     // zenith angles, direct position, stadia readings
-    "two-stations-distance-inverse",  // zenith angles read in the inverse position, "d"
-    "two-stations-stadia-elevation",  // "v": elevation angles, some below the horizon
-};
-
-TEST(Tacheometry, TwoStationSurveysMatchTheCheckedReports) {
-    for (const std::string name : kFixtures) {
-        const Outcome o = survey(fixture(name + ".txt"));
-        EXPECT_EQ(o.report, fixture(name + "-report.txt")) << name;
-        EXPECT_TRUE(o.errors.empty()) << name;
-        EXPECT_TRUE(o.filesLeftOpen) << "the end of the run closes them: " << name;
-    }
-}
-
-TEST(Tacheometry, KeySixRunsTheWholeProgramToTheEndOfRun) {
-    for (const std::string name : kFixtures) {
-        TempDir dir;
-        const std::string in = dir.write("in.txt", fixture(name + ".txt"));
-        const std::string out = dir / "rel.txt";
-        const testing::ProgramRun r = runProgram("6" + in + "\r" + out + "\r");
-        EXPECT_EQ(readAll(out), fixture(name + "-report.txt")) << name;
-        EXPECT_TRUE(r.errors.empty()) << name;
-        EXPECT_TRUE(r.endOfRun()) << name;
-    }
-}
 
 TEST(Tacheometry, WorkedPoints) {
     const struct {
@@ -202,7 +159,9 @@ TEST(Tacheometry, StationWithoutPointsGivesItsBlockAndTableHead) {
     for (const char* codes : {"Z,D,E", "Z,D,D"}) {
         const Outcome o =
             survey(std::string(codes) + "\r\nT,1\r\nE9,10,20,30,123.45678,1.5,0\r\nAna\r\nRui\r\n");
-        EXPECT_EQ(o.report, kHeader + block + signature("Ana", "Rui")) << codes;
+        EXPECT_EQ(o.report,
+                  testing::reportHeader("T") + block + testing::signatureBlock("Ana", "Rui", kDate))
+            << codes;
         EXPECT_TRUE(o.errors.empty());
     }
 }

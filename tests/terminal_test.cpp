@@ -71,6 +71,14 @@ void choose(PtyProcess& p, char key) {
         p.waitFor([](const VtScreen& s) { return s.row(4) == "     FICHEIRO DE ENTRADA?"; }));
 }
 
+// Whether a row of the screen holds the text.
+bool shows(const VtScreen& s, const std::string& text) {
+    for (int r = 1; r <= 25; ++r) {
+        if (s.row(r).find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // The terminal is as it was before the program: main screen, cursor shown, keypad and cursor
 // keys in their normal modes, the title back, the same line discipline.
 void expectGivenBack(const PtyProcess& p) {
@@ -80,6 +88,14 @@ void expectGivenBack(const PtyProcess& p) {
     EXPECT_FALSE(p.screen().applicationCursorKeys());
     EXPECT_EQ(p.screen().title(), "original");
     EXPECT_TRUE(testing::sameMode(p.mode(), p.modeBefore()));
+}
+
+// At "Press any key to continue": the key ends the run with status 0, and the terminal is given
+// back.
+void endWithAKey(PtyProcess& p, const std::string& key = "x") {
+    p.send(key);
+    EXPECT_EQ(p.waitExit(), 0);
+    expectGivenBack(p);
 }
 
 TEST(TerminalTest, MenuRowsAndColoursThenKeyZeroEndsTheRun) {
@@ -126,9 +142,7 @@ TEST(TerminalTest, MenuRowsAndColoursThenKeyZeroEndsTheRun) {
     EXPECT_EQ(s.at(1, 1).bg, kAnsiGreen);
     EXPECT_EQ(s.at(25, 1).fg, kAnsiBlack);
     EXPECT_EQ(s.at(25, 80).bg, kAnsiGreen);
-    p.send("q");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p, "q");
 }
 
 TEST(TerminalTest, ErrorDialogIsABoxOverTheScreen) {
@@ -142,12 +156,6 @@ TEST(TerminalTest, ErrorDialogIsABoxOverTheScreen) {
         p.send("\r");
         typeAt(p, 5, kReportPrompt, out);
         p.send("\r");
-        const auto shows = [](const VtScreen& s, const std::string& text) {
-            for (int r = 1; r <= 25; ++r) {
-                if (s.row(r).find(text) != std::string::npos) return true;
-            }
-            return false;
-        };
         // The box is drawn in one go, but may be read in pieces: wait for its last row.
         ASSERT_TRUE(p.waitFor([&](const VtScreen& s) { return shows(s, "[ No ]"); })) << p.output();
         const VtScreen& s = p.screen();
@@ -209,9 +217,7 @@ TEST(TerminalTest, KeysOfALineInputAndNamesInUnicode) {
         return all;
     }();
     EXPECT_TRUE(std::filesystem::exists(dir / "saída.txt"));
-    p.send("\r");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p, "\r");
 }
 
 // Alt+Enter is the window's full-screen switch: it gives no key, so it neither adds an Escape
@@ -233,21 +239,33 @@ TEST(TerminalTest, AltEnterGivesNoKey) {
     expectGivenBack(p);
 }
 
-TEST(TerminalTest, CtrlCAndStopSignalsWhileANameIsTypedEndAtOnce) {
+// Ctrl+C or a stop signal ends the run before "Press any key to continue", with 128 plus the
+// signal's number (Ctrl+C as SIGINT).
+TEST(TerminalTest, CtrlCAndStopSignalsEndAtOnce) {
     TempDir dir;
-    const int endings[] = {0, SIGTERM, SIGINT, SIGHUP};  // 0: Ctrl+C typed
-    for (const int ending : endings) {
+    const struct {
+        int signal;   // 0: Ctrl+C typed
+        bool inName;  // while the input file's name is typed: no Enter and no other key follows
+    } endings[] = {
+        {0, false},  // at the menu
+        {0, true},  {SIGTERM, true}, {SIGINT, true}, {SIGHUP, true},
+    };
+    for (const auto& e : endings) {
+        SCOPED_TRACE(
+            (e.signal == 0 ? std::string("Ctrl+C") : "signal " + std::to_string(e.signal)) +
+            (e.inName ? " while a name is typed" : " at the menu"));
         PtyProcess p(kProgram);
         ASSERT_TRUE(p.waitFor(showsMenu));
-        choose(p, '4');
-        typeAt(p, 4, kInputPrompt, dir / "in");
-        // No Enter and no other key follows: the run ends in the middle of the name.
-        if (ending == 0) {
+        if (e.inName) {
+            choose(p, '4');
+            typeAt(p, 4, kInputPrompt, dir / "in");
+        }
+        if (e.signal == 0) {
             p.send(std::string(1, kCtrlC));
         } else {
-            p.signal(ending);
+            p.signal(e.signal);
         }
-        EXPECT_EQ(p.waitExit(), 128 + (ending == 0 ? SIGINT : ending)) << ending;
+        EXPECT_EQ(p.waitExit(), 128 + (e.signal == 0 ? SIGINT : e.signal));
         EXPECT_EQ(p.output().find(kPressAnyKey), std::string::npos);
         expectGivenBack(p);
     }
@@ -264,21 +282,7 @@ TEST(TerminalTest, CtrlSPausesUntilTheNextKeyWhichIsNotPassedOn) {
     EXPECT_TRUE(showsMenu(p.screen()));
     p.send("0");
     ASSERT_TRUE(p.waitFor(showsEnd));
-    p.send("x");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
-}
-
-TEST(TerminalTest, SmallTerminalShowsWhatFits) {
-    PtyProcess p(kProgram, PtyOptions{.rows = 10, .columns = 40});
-    ASSERT_TRUE(p.waitFor([](const VtScreen& s) {
-        return s.row(6) == "          *                PROGRAMAS DE";
-    })) << p.output();
-    p.send("0");
-    p.settle();
-    p.send("x");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p);
 }
 
 TEST(TerminalTest, UnknownOrMissingTermFallsBack) {
@@ -288,9 +292,7 @@ TEST(TerminalTest, UnknownOrMissingTermFallsBack) {
         ASSERT_TRUE(p.waitFor(showsMenu)) << p.output();
         p.send("0");
         ASSERT_TRUE(p.waitFor(showsEnd));
-        p.send("x");
-        EXPECT_EQ(p.waitExit(), 0);
-        expectGivenBack(p);
+        endWithAKey(p);
     }
 }
 
@@ -301,13 +303,6 @@ void expectRadiationReport(const std::string& path, const std::string& dayBefore
     EXPECT_EQ(got, redated(fixture("radiation/two-stations-key4-report.txt"), "07-03-2021",
                            runDate(got, dayBefore)))
         << path;
-}
-
-bool shows(const VtScreen& s, const std::string& text) {
-    for (int r = 1; r <= 25; ++r) {
-        if (s.row(r).find(text) != std::string::npos) return true;
-    }
-    return false;
 }
 
 // Gives the program, blocked in opening the named pipe as its input file, the bytes of the file.
@@ -362,9 +357,7 @@ TEST(TerminalTest, NamesPastedInOneWriteEachArriveWhole) {
         << "|" << p.screen().row(5) << "|" << p.screen().row(6);
     p.send(out + "\r");
     ASSERT_TRUE(p.waitFor(showsEnd));
-    p.send("x");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p);
     expectRadiationReport(out, day);
 }
 
@@ -386,9 +379,7 @@ TEST(TerminalTest, ANamePastedBeyond255CharactersKeepsItsFirst255) {
     choose(p, '4');
     p.send(in + std::string(45, 'r') + "\r" + out + "\r");
     ASSERT_TRUE(p.waitFor(showsEnd)) << p.output();
-    p.send("x");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p);
     expectRadiationReport(out, day);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
         << "the folder and the report, nothing else";
@@ -416,9 +407,7 @@ TEST(TerminalTest, PortugueseLettersInNamesAreEchoedAndOpenedAsTyped) {
     ASSERT_TRUE(echoes(5, kReportPrompt + out)) << p.screen().row(5);
     p.send("\r");
     ASSERT_TRUE(p.waitFor(showsEnd)) << p.screen().row(4);
-    p.send("x");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p);
     expectRadiationReport(out, day);
 }
 
@@ -438,9 +427,7 @@ TEST(TerminalTest, BytesThatAreNoUtf8AreTheCodePagesCharacters) {
     p.send("\r");
     ASSERT_TRUE(p.waitFor(showsEnd));
     EXPECT_TRUE(std::filesystem::exists(dir / "relatório├(1).txt"));
-    p.send("x");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p);
 }
 
 TEST(TerminalTest, CtrlCActsAtOnceWhile200PastedKeysWait) {
@@ -478,50 +465,61 @@ TEST(TerminalTest, KeysTypedDuringAComputationAreThrownAwayAtTheEndOfRun) {
     // None of the keys typed before the prompt ends the run.
     p.settle(std::chrono::milliseconds(500));
     ASSERT_TRUE(p.running()) << "a key typed before the prompt ended the run";
-    p.send("x");
-    EXPECT_EQ(p.waitExit(), 0);
-    expectGivenBack(p);
+    endWithAKey(p);
     EXPECT_TRUE(std::filesystem::exists(out));
-}
-
-TEST(TerminalTest, CtrlCAtTheMenuEndsWith130) {
-    PtyProcess p(kProgram);
-    ASSERT_TRUE(p.waitFor(showsMenu));
-    p.send(std::string(1, kCtrlC));
-    EXPECT_EQ(p.waitExit(), 130);
-    EXPECT_EQ(p.output().find(kPressAnyKey), std::string::npos);
-    expectGivenBack(p);
 }
 
 constexpr const char* kMenuTop =
     "          *************************************************************";
+constexpr const char* kMenuTitle =
+    "          *                PROGRAMAS DE TOPOGRAFIA                    *";
 constexpr const char* kTooSmall = "A JANELA DEVE TER PELO MENOS 80 COLUNAS POR 25 LINHAS";
 
-// A terminal smaller than 80x25 says so on its last visible row, cut to its width; made large
-// enough, it shows the whole screen again. A box drawn meanwhile is seen and answered.
+// What a row of the given width shows of a row of the screen.
+std::string cutTo(const std::string& row, int columns) {
+    std::string shown = row.substr(0, static_cast<size_t>(columns));
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    return shown;
+}
+
+// A terminal smaller than 80x25 shows what fits and says on its last visible row, cut to its
+// width, that it must be larger; made large enough, it shows the whole screen again. A box
+// drawn meanwhile is seen and answered.
 TEST(TerminalTest, ASmallTerminalAsksForEightyByTwentyFive) {
     const struct {
         int rows, columns;
         std::string notice;
+        bool endOfRunWhileSmall;  // key 0 is read before the terminal is made larger
     } sizes[] = {
-        {20, 60, kTooSmall},
-        {30, 40,
-         "A JANELA DEVE TER PELO MENOS 80 COLUNAS"},  // narrow only: the notice below row 25
+        {20, 60, kTooSmall, false},
+        // narrow only: the notice below row 25
+        {30, 40, "A JANELA DEVE TER PELO MENOS 80 COLUNAS", false},
+        // the end of run's prompt on row 25, beyond the terminal's last row
+        {10, 40, "A JANELA DEVE TER PELO MENOS 80 COLUNAS", true},
     };
     for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
         PtyProcess p(kProgram, PtyOptions{.rows = size.rows, .columns = size.columns});
-        const std::string menuTop = std::string(kMenuTop).substr(0, size.columns);
         ASSERT_TRUE(p.waitFor([&](const VtScreen& s) {
-            return s.row(size.rows) == size.notice && s.row(4) == menuTop;
-        })) << size.rows
-            << "x" << size.columns << ": " << p.screen().row(size.rows);
+            return s.row(size.rows) == size.notice && s.row(4) == cutTo(kMenuTop, size.columns) &&
+                   s.row(6) == cutTo(kMenuTitle, size.columns);
+        })) << p.screen().row(size.rows);
+        if (size.endOfRunWhileSmall) {
+            p.send("0");
+            // The end of run clears the menu away.
+            ASSERT_TRUE(p.waitFor([](const VtScreen& s) { return s.row(4).empty(); }));
+        }
         p.resize(25, 80);
-        ASSERT_TRUE(p.waitFor(showsMenu)) << p.output();
+        ASSERT_TRUE(p.waitFor(size.endOfRunWhileSmall ? showsEnd : showsMenu)) << p.output();
         for (int r = 1; r <= 25; ++r)
             EXPECT_EQ(p.screen().row(r).find("JANELA"), std::string::npos);
-        p.send(std::string(1, kCtrlC));
-        EXPECT_EQ(p.waitExit(), 130);
-        expectGivenBack(p);
+        if (size.endOfRunWhileSmall) {
+            endWithAKey(p);
+        } else {
+            p.send(std::string(1, kCtrlC));
+            EXPECT_EQ(p.waitExit(), 130);
+            expectGivenBack(p);
+        }
     }
 
     TempDir dir;

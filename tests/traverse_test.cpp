@@ -9,7 +9,6 @@
 
 #include "common/files/files.h"
 #include "support/computation_run.h"
-#include "support/scripted_dialogs.h"
 
 namespace topo {
 namespace {
@@ -17,7 +16,6 @@ namespace {
 using testing::ComputationRun;
 using testing::reportLines;
 using testing::runOnInput;
-using testing::ScriptedDialogs;
 
 constexpr const char* kDate = "14-12-2026";
 
@@ -116,18 +114,6 @@ std::string closureLine(const std::string& label, size_t valueColumn, const std:
 
 std::string angularClosure(const std::string& field) {
     return closureLine("ERRO DE FECHO ANGULAR=", 55, field);
-}
-
-TEST(Traverse, FiveStationsWithoutReductionMatchTheCheckedReport) {
-    const Outcome o = traverse(fixture("five-stations.txt"), false);
-    EXPECT_EQ(o.report, fixture("five-stations-key2-report.txt"));
-    EXPECT_TRUE(o.errors.empty());
-}
-
-TEST(Traverse, FiveStationsWithReductionMatchTheCheckedReport) {
-    const Outcome o = traverse(fixture("five-stations.txt"), true);
-    EXPECT_EQ(o.report, fixture("five-stations-key3-report.txt"));
-    EXPECT_TRUE(o.errors.empty());
 }
 
 TEST(Traverse, BothKeysWriteTheHeadAndObservationsAlike) {

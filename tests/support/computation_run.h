@@ -1,6 +1,6 @@
 // Runs a computation after its dialogue on an input file of given bytes, with its files opened
-// directly, and gives back what it wrote and the error dialogs it showed; helpers for reading
-// reports and fixtures.
+// directly, and gives back what it wrote, the error dialogs it showed and whether it left its
+// files open; helpers for reading reports and fixtures.
 #pragma once
 
 #include <functional>
@@ -20,6 +20,7 @@ struct ComputationRun {
     std::string report;               ///< file 2
     std::string coordinates;          ///< file 3, when it was opened
     std::vector<std::string> errors;  ///< "number@step", in the order the dialogs showed them
+    bool filesLeftOpen = false;       ///< the input and the report were open after the last step
 };
 
 // What a computation is handed after its dialogue: the runtime, whose dialogs answer from a
@@ -46,9 +47,10 @@ inline ComputationRun runOnInput(const std::string& input,
     t.files.openForOutput(dir / "rel.txt", file::kReport);
     if (coordinateList) t.files.openForOutput(dir / "xyz.txt", file::kCoordinateList);
     compute(t.session);
+    const bool filesLeftOpen = t.files.isOpen(file::kInput) && t.files.isOpen(file::kReport);
     t.files.closeAll();
     return {readAll(dir / "rel.txt"), coordinateList ? readAll(dir / "xyz.txt") : "",
-            t.dialogs.errors()};
+            t.dialogs.errors(), filesLeftOpen};
 }
 
 // The bytes of a fixture, by its path under tests/fixtures.
