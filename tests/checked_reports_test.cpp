@@ -3,7 +3,9 @@
 // the end of run.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "app/computations.h"
 #include "support/computation_run.h"
@@ -61,31 +63,21 @@ std::string checkedList(const Fixture& c) {
     return c.coordinates != nullptr ? fixture(c.coordinates) : "";
 }
 
-// The steps of a menu key after its dialogue.
-void compute(char key, Session& session) {
-    switch (key) {
-        case '1':
-            return computeOrientation(session);
-        case '2':
-            return computeTraverse(session, false);
-        case '3':
-            return computeTraverse(session, true);
-        case '4':
-            return computeRadiation(session, false);
-        case '5':
-            return computeRadiation(session, true);
-        case '6':
-            return computeTacheometry(session);
+// The computation of a menu key, from the menu's list.
+const Computation& computationOf(char key) {
+    for (const Computation* c : kComputations) {
+        if (c->dispatch.key == std::string_view(&key, 1)) return *c;
     }
-    ADD_FAILURE() << "no computation for key " << key;
+    throw std::invalid_argument(std::string("no computation for key ") + key);
 }
 
 TEST(CheckedReports, EveryFixtureThroughItsComputation) {
     for (const Fixture& c : kFixtures) {
         SCOPED_TRACE(c.report);
-        const ComputationRun o = runOnInput(
-            fixture(c.input), [&](Session& session) { compute(c.key, session); }, c.date,
-            c.coordinates != nullptr);
+        const Computation& computation = computationOf(c.key);
+        ASSERT_EQ(computation.dialogue.coordinateList, c.coordinates != nullptr);
+        const ComputationRun o =
+            runOnInput(fixture(c.input), computation.compute, c.date, c.coordinates != nullptr);
         EXPECT_EQ(o.report, fixture(c.report));
         EXPECT_EQ(o.coordinates, checkedList(c));
         EXPECT_TRUE(o.errors.empty());
