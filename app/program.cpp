@@ -5,6 +5,8 @@
 #include <new>
 #include <thread>
 
+#include "common/runtime/errors.h"
+
 namespace topo {
 
 namespace {
@@ -54,8 +56,11 @@ int RunOutcome::exitStatus() const {
 
 std::string lostOutputNotice(const LostOutput& lost) {
     const char* what = lost.number == file::kReport ? "report" : "coordinate list";
-    return "topografia: " + lost.name + ": " + std::strerror(lost.reason) + "; the " + what +
-           " is incomplete";
+    // A file refused as already open has no reason from the system: the box's message says it.
+    const std::string_view reason = lost.reason != 0 ? std::string_view(std::strerror(lost.reason))
+                                                     : errorMessage(err::kFileAlreadyOpen);
+    return "topografia: " + lost.name + ": " + std::string(reason) + "; the " + what +
+           (lost.opened ? " is incomplete" : " was not written");
 }
 
 RunOutcome runProgramThread(Session& s, const DateSource& date) {
@@ -73,7 +78,7 @@ RunOutcome runProgramThread(Session& s, const DateSource& date) {
     return RunOutcome{.interruption = s.run.interruption(),
                       .endReached = s.run.endReached(),
                       .errorRaised = s.run.anyRaised(),
-                      .lost = s.files.unshownLosses()};
+                      .lost = s.files.takeLostOutputs()};
 }
 
 }  // namespace topo

@@ -18,7 +18,7 @@ struct RunOutcome {
     int interruption = 0;      ///< the stop signal (SIGINT for Ctrl+C) that ended the run
     bool endReached = false;   ///< the end of run showed its prompt
     bool errorRaised = false;  ///< an error dialog, a critical error, a failing write or close
-    std::vector<LostOutput> lost{};  ///< reports and lists cut short that no dialog has named
+    std::vector<LostOutput> lost{};  ///< reports and lists that failed, in the order they failed
 
     // 128 + the signal for a run interrupted before its end-of-run prompt. Otherwise 1 once an
     // error was raised or an output lost, and for a run that stopped short of its prompt
@@ -28,7 +28,9 @@ struct RunOutcome {
 };
 
 // The line that names a lost output on standard error, for example
-// "topografia: /dev/full: No space left on device; the report is incomplete".
+// "topografia: /dev/full: No space left on device; the report is incomplete", or for one that
+// could not be opened "topografia: x/rel.txt: No such file or directory; the report was not
+// written".
 std::string lostOutputNotice(const LostOutput& lost);
 
 // The local date text: two-digit month, "-", two-digit day, "-", four-digit year; nothing when

@@ -371,7 +371,7 @@ TEST(RunOutcomeTest, ASignalCountsOnlyBeforeTheEndOfRunPrompt) {
     }
 }
 
-TEST(RunOutcomeTest, ALostOutputIsNamedWithTheSystemsReason) {
+TEST(RunOutcomeTest, ALostOutputIsNamedWithItsReason) {
     const struct {
         LostOutput lost;
         const char* line;
@@ -380,6 +380,11 @@ TEST(RunOutcomeTest, ALostOutputIsNamedWithTheSystemsReason) {
          "topografia: /dev/full: No space left on device; the report is incomplete"},
         {{3, "coordenadas.txt", EIO},
          "topografia: coordenadas.txt: Input/output error; the coordinate list is incomplete"},
+        {{2, "nowhere/rel.txt", ENOENT, false},
+         "topografia: nowhere/rel.txt: No such file or directory; the report was not written"},
+        // The same file as the input or the report: the program's own refusal, the box's words.
+        {{3, "in.txt", 0, false},
+         "topografia: in.txt: File already open; the coordinate list was not written"},
     };
     for (const auto& c : cases) EXPECT_EQ(lostOutputNotice(c.lost), c.line);
 }

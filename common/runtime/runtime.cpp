@@ -63,7 +63,6 @@ void Runtime::settle(int s) {
     if (error_ == 0) return;
     const int n = error_;
     if (beforeDialog_) beforeDialog_();
-    ++errorsShown_;
     if (!dialogs_.yesNo(errorCaption(n), errorText(n, s))) stopForGood();
     error_ = 0;
 }

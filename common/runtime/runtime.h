@@ -118,9 +118,6 @@ public:
 
     // Whether any error was raised in the run, critical errors included.
     bool anyRaised() const { return anyRaised_; }
-    // How many error dialogs have been shown so far: an error raised when this was k has been
-    // shown once it is above k.
-    int errorsShown() const { return errorsShown_; }
 
     // The end of the run has shown its prompt: the run's work is done, whatever ends it now.
     void reachEnd() { endReached_ = true; }
@@ -141,7 +138,6 @@ private:
     std::function<void()> beforeDialog_;
     int error_ = 0;
     bool anyRaised_ = false;  ///< program thread only, like error_
-    int errorsShown_ = 0;
     bool endReached_ = false;
     std::atomic<int> signal_{0};
     static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
