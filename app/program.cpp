@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -54,13 +55,13 @@ int RunOutcome::exitStatus() const {
     return 0;
 }
 
-std::string lostOutputNotice(const LostOutput& lost) {
+void writeLostOutputNotice(std::ostream& out, const LostOutput& lost) {
     const char* what = lost.number == file::kReport ? "report" : "coordinate list";
     // A file refused as already open has no reason from the system: the box's message says it.
     const std::string_view reason = lost.reason != 0 ? std::string_view(std::strerror(lost.reason))
                                                      : errorMessage(err::kFileAlreadyOpen);
-    return "topografia: " + lost.name + ": " + std::string(reason) + "; the " + what +
-           (lost.opened ? " is incomplete" : " was not written");
+    out << "topografia: " << lost.name << ": " << reason << "; the " << what
+        << (lost.opened ? " is incomplete" : " was not written") << '\n';
 }
 
 RunOutcome runProgramThread(Session& s, const DateSource& date) {
@@ -74,10 +75,14 @@ RunOutcome runProgramThread(Session& s, const DateSource& date) {
     } catch (const RunStopped&) {
         // Every ending arrives here: the files are closed below and the process may end.
     }
+    // Memory that ran short ended the run before the outputs still open were finished.
+    const bool outOfMemory = s.run.ranOutOfMemory();
+    if (outOfMemory) s.files.cutShort(ENOMEM);
     s.files.closeAll();
     return RunOutcome{.interruption = s.run.interruption(),
                       .endReached = s.run.endReached(),
-                      .errorRaised = s.run.anyRaised(),
+                      .errorRaised = s.run.anyRaised() || outOfMemory,
+                      .criticalErrorUnshown = outOfMemory && !s.run.outOfMemoryShown(),
                       .lost = s.files.takeLostOutputs()};
 }
 

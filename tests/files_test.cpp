@@ -382,6 +382,16 @@ TEST(FileLossTest, EveryOutputThatFailsIsRecordedOnceInTheOrderOfItsFailures) {
              EXPECT_EQ(b.dialogs.errors(), (std::vector<std::string>{"55@1"}));
          },
          {{3, report, 0, false}}},
+        {"outputs cut short as the run ends: those open, each once, none closed before",
+         [&](Bench& b) {
+             b.files.openForOutput(report, 2);
+             b.files.openForOutput("/dev/full", 3);
+             b.run.step(1, [&] { b.w.line(3, big); });
+             b.files.cutShort(ENOMEM);
+             b.files.closeAll();
+             b.files.cutShort(ENOMEM);
+         },
+         {{3, "/dev/full", ENOSPC}, {2, report, ENOMEM}}},
         {"two reports failing as they close: the step raises the first, both are recorded",
          [&](Bench& b) {
              b.files.openForOutput("/dev/full", 2);

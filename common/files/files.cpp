@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "common/platform/cp437.h"
 #include "common/runtime/errors.h"
@@ -293,7 +294,14 @@ void Files::openForOutput(std::string_view given, int n) {
     // is ever left behind the report (a block device cannot be emptied, and is refused).
     const bool stream = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
     if (!stream && ftruncate(fd, 0) != 0) return refuseOpened(transferError(errno), errno);
-    slots_[n].out = std::make_unique<OutputFile>(fd, n, std::move(name), lost_);
+    try {
+        slots_[n].out = std::make_unique<OutputFile>(fd, n, name, lost_);
+    } catch (const std::bad_alloc&) {
+        // Emptied, but no room to write it: named as not written, and the run ends.
+        ::close(fd);
+        lost_.push_back({n, std::move(name), ENOMEM, false});
+        throw;
+    }
 }
 
 void Files::closeAll() {
@@ -303,6 +311,12 @@ void Files::closeAll() {
         if (!s.out) continue;
         if (const int error = s.out->close(); error != 0) run_.raise(error);
         s.out.reset();
+    }
+}
+
+void Files::cutShort(int reason) {
+    for (Slot& s : slots_) {
+        if (s.out) s.out->cutShort(reason);
     }
 }
 

@@ -166,6 +166,9 @@ public:
     // Flushes and closes the file: the kept failure, else the flush's, else the closing's error
     // (the closing is checked like a write); 0 when all went well.
     int close();
+    // The run ends with the file unfinished (memory ran short): recorded as lost for that
+    // reason, unless a failure was recorded already.
+    void cutShort(int reason) { lose(reason); }
 
     int column() const { return column_; }
 
@@ -248,6 +251,9 @@ public:
     void closeAll();
     // Hands every report's buffered bytes to the system (before a box, at every ending).
     void flushAll();
+    // The run ends with its open outputs unfinished, for reason (memory ran short): each is
+    // recorded as lost, unless it failed already.
+    void cutShort(int reason);
     // The outputs that could not be fully written or not opened, each once, in the order of
     // their first failures; handed over once the files are closed for good.
     std::vector<LostOutput> takeLostOutputs() { return std::move(lost_); }
