@@ -4,6 +4,7 @@
 // box could show and names every report that could not be written, and exits with the status
 // that the run's outcome gives. Memory that runs short before the program thread runs (a thread
 // that cannot be started included) ends the run as the critical error, with nothing opened.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +21,30 @@ namespace {
 
 // The program thread's stack: its deepest step needs a few tens of kilobytes.
 constexpr size_t kProgramStack = 1024 * 1024;
+
+// Address space held back from the start for the ending of a run in which memory runs short:
+// given back when an allocation first fails, so that what reports the failure (the exception
+// that carries it, the box, the lines on standard error) finds the memory it needs. Without it
+// a process that can barely start could not even make that exception, and would abort.
+constexpr size_t kReserve = 256 * 1024;
+std::atomic<void*> gReserve{nullptr};
+
+// Called, on any thread, when an allocation fails: the reserve goes, and the allocation fails.
+void onAllocationFailure() {
+    if (void* reserve = gReserve.exchange(nullptr)) munmap(reserve, kReserve);
+    throw std::bad_alloc();
+}
+
+// Takes the reserve and has allocations that fail give it back; false when there is not even
+// room for the reserve.
+bool holdReserve() {
+    void* reserve =
+        mmap(nullptr, kReserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reserve == MAP_FAILED) return false;
+    gReserve.store(reserve);
+    std::set_new_handler(onAllocationFailure);
+    return true;
+}
 
 // The stop signals reach the runtime through these; both are lock-free. A signal that comes
 // before the runtime exists is kept for it.
@@ -97,20 +122,23 @@ topo::RunOutcome runOnPlatform(topo::Headless& headless) {
 int main() {
     using namespace topo;
     Headless headless(std::cerr);  // also writes the boxes that the terminal could not show
-    RunOutcome outcome;
-    try {
-        // File names typed later resolve against the program's own folder.
-        if (const std::string folder = programFolder(); !folder.empty()) {
-            if (chdir(folder.c_str()) != 0) {
-                // The folder the program was started from stays current.
+    RunOutcome outcome{.errorRaised = true, .criticalErrorUnshown = true};
+    // Without room for the reserve the run ends at once, before anything needs memory.
+    if (holdReserve()) {
+        try {
+            // File names typed later resolve against the program's own folder.
+            if (const std::string folder = programFolder(); !folder.empty()) {
+                if (chdir(folder.c_str()) != 0) {
+                    // The folder the program was started from stays current.
+                }
             }
+            // Before the terminal is taken, so that these handlers, not the terminal library's,
+            // serve.
+            catchStopSignals();
+            outcome = runOnPlatform(headless);
+        } catch (const std::bad_alloc&) {
+            // Memory ran short before the program thread ran: nothing was drawn or opened.
         }
-        // Before the terminal is taken, so that these handlers, not the terminal library's, serve.
-        catchStopSignals();
-        outcome = runOnPlatform(headless);
-    } catch (const std::bad_alloc&) {
-        // Memory ran short before the program thread ran: nothing was drawn or opened.
-        outcome = RunOutcome{.errorRaised = true, .criticalErrorUnshown = true};
     }
     // After the terminal is given back, so that the lines stay on its main screen.
     if (outcome.criticalErrorUnshown) headless.ok(kOutOfMemoryCaption, kOutOfMemoryText);

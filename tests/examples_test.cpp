@@ -132,6 +132,10 @@ TEST(ExamplesTest, InLittleMemoryARunGivesItsReportOrTheCriticalError) {
     std::vector<Limit> limits;
     for (const size_t megabytes : {8, 12, 16, 20, 22})
         limits.push_back({megabytes * kMegabyte, false});
+    // Below 8 MB, in steps of 128 KB: where memory runs short at start-up or during the run.
+    for (size_t bytes = 6 * kMegabyte; bytes < 8 * kMegabyte; bytes += kMegabyte / 8) {
+        limits.push_back({bytes, true});
+    }
     const std::string critical = "Critical Error #1\nOut of memory\n";
     for (const Limit& limit : limits) {
         for (const Example& c : kExamples) {
