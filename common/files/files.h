@@ -244,6 +244,7 @@ public:
     void openForInput(std::string_view name, int n);
     // Opens a file for writing as number n: created, or emptied when it exists. A file that this
     // run already holds open under another number is refused with error 55 and left untouched.
+    // A file that cannot be opened is among the lost outputs, as not written.
     void openForOutput(std::string_view name, int n);
     // Closes every open file: afterwards every number is free. Reports are buffered, so a write or
     // a closing that the system fails is raised here rather than lost unseen; one error is raised
@@ -283,10 +284,11 @@ private:
     OutputFile* outputFailure(int n);
 
     Runtime& run_;
-    std::array<Slot, kFileNumbers + 1> slots_;
-    // Each opening of an output adds at most one record, and makes room for it first.
+    // Each opening of an output adds at most one record, and makes room for it first. Before
+    // the slots, so that it outlives the output files that record into it.
     std::vector<LostOutput> lost_;
     size_t outputOpenings_ = 0;
+    std::array<Slot, kFileNumbers + 1> slots_;
 };
 
 // Turns a name as typed (its characters, as a line input gives them) into the system's encoding
