@@ -1,9 +1,12 @@
 #include "app/program.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <new>
 #include <thread>
+
+#include "common/runtime/errors.h"
 
 namespace topo {
 
@@ -52,10 +55,13 @@ int RunOutcome::exitStatus() const {
     return 0;
 }
 
-std::string lostOutputNotice(const LostOutput& lost) {
+void writeLostOutputNotice(std::ostream& out, const LostOutput& lost) {
     const char* what = lost.number == file::kReport ? "report" : "coordinate list";
-    return "topografia: " + lost.name + ": " + std::strerror(lost.reason) + "; the " + what +
-           " is incomplete";
+    // A file refused as already open has no reason from the system: the box's message says it.
+    const std::string_view reason = lost.reason != 0 ? std::string_view(std::strerror(lost.reason))
+                                                     : errorMessage(err::kFileAlreadyOpen);
+    out << "topografia: " << lost.name << ": " << reason << "; the " << what
+        << (lost.opened ? " is incomplete" : " was not written") << '\n';
 }
 
 RunOutcome runProgramThread(Session& s, const DateSource& date) {
@@ -69,11 +75,15 @@ RunOutcome runProgramThread(Session& s, const DateSource& date) {
     } catch (const RunStopped&) {
         // Every ending arrives here: the files are closed below and the process may end.
     }
+    // Memory that ran short ended the run before the outputs still open were finished.
+    const bool outOfMemory = s.run.ranOutOfMemory();
+    if (outOfMemory) s.files.cutShort(ENOMEM);
     s.files.closeAll();
     return RunOutcome{.interruption = s.run.interruption(),
                       .endReached = s.run.endReached(),
-                      .errorRaised = s.run.anyRaised(),
-                      .lost = s.files.unshownLosses()};
+                      .errorRaised = s.run.anyRaised() || outOfMemory,
+                      .criticalErrorUnshown = outOfMemory && !s.run.outOfMemoryShown(),
+                      .lost = s.files.takeLostOutputs()};
 }
 
 }  // namespace topo

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,10 @@ struct RunOutcome {
     int interruption = 0;      ///< the stop signal (SIGINT for Ctrl+C) that ended the run
     bool endReached = false;   ///< the end of run showed its prompt
     bool errorRaised = false;  ///< an error dialog, a critical error, a failing write or close
-    std::vector<LostOutput> lost{};  ///< reports and lists cut short that no dialog has named
+    // Memory ran short and no box could say so: start-up writes the critical error on standard
+    // error once the terminal is given back.
+    bool criticalErrorUnshown = false;
+    std::vector<LostOutput> lost{};  ///< reports and lists that failed, in the order they failed
 
     // 128 + the signal for a run interrupted before its end-of-run prompt. Otherwise 1 once an
     // error was raised or an output lost, and for a run that stopped short of its prompt
@@ -27,9 +31,11 @@ struct RunOutcome {
     int exitStatus() const;
 };
 
-// The line that names a lost output on standard error, for example
-// "topografia: /dev/full: No space left on device; the report is incomplete".
-std::string lostOutputNotice(const LostOutput& lost);
+// Writes the line that names a lost output on standard error, for example
+// "topografia: /dev/full: No space left on device; the report is incomplete", or for one that
+// could not be opened "topografia: x/rel.txt: No such file or directory; the report was not
+// written". Needs no memory: it may be written after memory ran short.
+void writeLostOutputNotice(std::ostream& out, const LostOutput& lost);
 
 // The local date text: two-digit month, "-", two-digit day, "-", four-digit year; nothing when
 // the platform gives no local date.
@@ -45,7 +51,8 @@ void mainMenu(Session& s, const DateSource& date);
 
 // The whole run on the calling thread: menu, computation, end of run. Returns once the run has
 // stopped for good (every ending: the end of run, No, the stop request, a critical error),
-// with every file closed, and tells how it ended.
+// with every file closed, and tells how it ended. When memory ran short, on this thread or on
+// another (Runtime::memoryRanShort), every output still open is among the lost ones.
 RunOutcome runProgramThread(Session& s, const DateSource& date = localDateText);
 
 }  // namespace topo

@@ -103,6 +103,77 @@ TEST(ExamplesTest, AByteOrderMarkInFrontGivesTheSameReports) {
     }
 }
 
+// AddressSanitizer's shadow memory takes far more address space than any limit below allows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Memory that runs short never aborts a run. In an address space of a few megabytes each run
+// gives its checked report, or ends with status 1 and the critical error on standard error,
+// there naming its report when it had begun it; never a signal (an abort is status 134).
+TEST(ExamplesTest, InLittleMemoryARunGivesItsReportOrTheCriticalError) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "built with AddressSanitizer, whose shadow memory fits no address-space "
+                        "limit: the limits are tried in the builds without it";
+    }
+    constexpr size_t kMegabyte = 1024 * 1024;
+    struct Limit {
+        size_t bytes;
+        bool mayNotLoad;  ///< so little that the system may not even load the program
+    };
+    std::vector<Limit> limits;
+    for (const size_t megabytes : {8, 12, 16, 20, 22})
+        limits.push_back({megabytes * kMegabyte, false});
+    // Below 8 MB, in steps of 128 KB: where memory runs short at start-up or during the run.
+    for (size_t bytes = 6 * kMegabyte; bytes < 8 * kMegabyte; bytes += kMegabyte / 8) {
+        limits.push_back({bytes, true});
+    }
+    const std::string critical = "Critical Error #1\nOut of memory\n";
+    for (const Limit& limit : limits) {
+        for (const Example& c : kExamples) {
+            if (c.key != '1' && c.key != '4' && std::string(c.name) != "6-taqueometria-estadia") {
+                continue;
+            }
+            const std::string what =
+                std::string(c.name) + " in " + std::to_string(limit.bytes / 1024) + " KB";
+            const std::string example = (kSource / "examples" / c.name).string();
+            TempDir dir;
+            const std::string report = dir / "relatorio.txt";
+            const ChildExit r = runChild(kProgram, c.key + example + ".txt\n" + report + "\n\n",
+                                         {.addressSpace = limit.bytes});
+            ASSERT_TRUE(r.exited) << what << ": ended by a signal, or did not end\n" << r.err;
+            // 127 is no status of the program's own: the system could not load it.
+            if (limit.mayNotLoad && r.code == 127) continue;
+            const std::string checked = readAll(example + "-relatorio.txt");
+            if (r.code == 0) {
+                EXPECT_EQ(r.err, "") << what;
+                expectReport(readAll(report), checked, what);
+                continue;
+            }
+            EXPECT_EQ(r.code, 1) << what << "\n" << r.err;
+            const std::string begun = critical + "topografia: " + report +
+                                      ": Cannot allocate memory; the report is incomplete\n";
+            const std::string emptied = critical + "topografia: " + report +
+                                        ": Cannot allocate memory; the report was not written\n";
+            if (!std::filesystem::exists(report)) {
+                EXPECT_EQ(r.err, critical) << what;
+            } else if (splitDate(readAll(report)).body != splitDate(checked).body) {
+                EXPECT_TRUE(r.err == begun || r.err == emptied) << what << "\n" << r.err;
+            } else {
+                EXPECT_TRUE(r.err == critical || r.err == begun) << what << "\n" << r.err;
+            }
+        }
+    }
+}
+
 // The README's tour: key 4, the example named from the program's folder, a report name without
 // a folder, which lands in the program's folder.
 TEST(ExamplesTest, FirstRunTourWithNamesRelativeToTheProgramsFolder) {

@@ -290,15 +290,18 @@ TEST_F(FilesTest, AReportThatCannotBeEmptiedIsRefused) {
     close(fd);
 }
 
-// Which failures of a report no error dialog has shown, and are so left for the end of the run
-// to name. /dev/full takes bytes into the report's buffer and refuses them when they go out.
-TEST(FileLossTest, AFailureNoDialogHasShownIsKeptForTheEnd) {
+// Every report or list that fails is recorded once, when it first fails, whether a dialog
+// shows the failure or not, for the end of the run to name. /dev/full takes bytes into the
+// report's buffer and refuses them when they go out.
+TEST(FileLossTest, EveryOutputThatFailsIsRecordedOnceInTheOrderOfItsFailures) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     TempDir dir;
     // A second device that refuses every write, so that two reports can fail at once.
     const std::string secondFull = dir / "full";
     const bool twoDevices = mknod(secondFull.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
     const std::string big(kFileBufferSize, 'x');  // goes out at once, and fails there
+    const std::string report = dir / "rel.txt";
+    const std::string nowhere = dir / "nowhere/xyz.txt";
 
     struct Bench {
         Bench() {
@@ -309,35 +312,50 @@ TEST(FileLossTest, AFailureNoDialogHasShownIsKeptForTheEnd) {
         Files files{run};
         ReportWriter w{run, files};
     };
+    const LostOutput fullReport{2, "/dev/full", ENOSPC};
     const struct {
         const char* why;
         std::function<void(Bench&)> run;
-        std::vector<int> lost;  ///< the numbers of the files left unshown
+        std::vector<LostOutput> lost;
+        bool needsTwoDevices = false;
     } cases[] = {
-        {"kept before a dialog, then raised by the closing step and shown",
+        {"a report written without a failure",
+         [&](Bench& b) {
+             b.files.openForOutput(report, 2);
+             b.run.step(1, [&] { b.w.line(2, big); });
+             b.run.step(2, [&] { b.files.closeAll(); });
+         },
+         {}},
+        {"flushed before a dialog, then raised by the closing step and shown",
          [](Bench& b) {
+             b.files.openForOutput("/dev/full", 2);
              b.w.line(2, "line");
              b.run.step(1, [&] { b.run.raise(err::kInputPastEnd); });
              b.run.step(2, [&] { b.files.closeAll(); });
              EXPECT_EQ(b.dialogs.errors(), (std::vector<std::string>{"62@1", "75@2"}));
          },
-         {}},
-        {"kept before a dialog whose No stops the run: closed when no dialog can follow",
+         {fullReport}},
+        {"flushed before a dialog whose No stops the run: closed when no dialog can follow",
          [](Bench& b) {
+             b.files.openForOutput("/dev/full", 2);
              b.w.line(2, "line");
              b.dialogs.answers = {false};
              EXPECT_THROW(b.run.step(1, [&] { b.run.raise(err::kInputPastEnd); }), RunStopped);
              b.files.closeAll();
          },
-         {2}},
-        {"raised by the writer and shown; nothing fails after it",
+         {fullReport}},
+        {"raised by the writer and shown, then written again and failing again",
          [&](Bench& b) {
+             b.files.openForOutput("/dev/full", 2);
              b.run.step(1, [&] { b.w.line(2, big); });
-             b.run.step(2, [&] { b.files.closeAll(); });
+             b.run.step(2, [&] { b.w.line(2, big); });
+             b.run.step(3, [&] { b.files.closeAll(); });
+             EXPECT_EQ(b.dialogs.errors(), (std::vector<std::string>{"75@1", "75@2"}));
          },
-         {}},
+         {fullReport}},
         {"raised by the writer, but the run stops before the step's dialog",
          [&](Bench& b) {
+             b.files.openForOutput("/dev/full", 2);
              EXPECT_THROW(b.run.step(1,
                                      [&] {
                                          b.w.line(2, big);
@@ -346,41 +364,70 @@ TEST(FileLossTest, AFailureNoDialogHasShownIsKeptForTheEnd) {
                           RunStopped);
              b.files.closeAll();
          },
-         {2}},
-        {"shown, then written again and lost as the run stops",
+         {fullReport}},
+        {"a list that cannot be opened, then a report that fails as it closes",
          [&](Bench& b) {
-             b.run.step(1, [&] { b.w.line(2, big); });
-             b.run.step(2, [&] { b.w.line(2, "more"); });
-             b.files.closeAll();
+             b.files.openForOutput("/dev/full", 2);
+             b.run.step(1, [&] { b.files.openForOutput(nowhere, 3); });
+             b.w.line(2, "line");
+             b.run.step(2, [&] { b.files.closeAll(); });
+             EXPECT_EQ(b.dialogs.errors(), (std::vector<std::string>{"76@1", "75@2"}));
          },
-         {2}},
+         {{3, nowhere, ENOENT, false}, fullReport}},
+        {"a list refused because the report holds the same file",
+         [&](Bench& b) {
+             b.files.openForOutput(report, 2);
+             b.run.step(1, [&] { b.files.openForOutput(report, 3); });
+             b.files.closeAll();
+             EXPECT_EQ(b.dialogs.errors(), (std::vector<std::string>{"55@1"}));
+         },
+         {{3, report, 0, false}}},
+        {"outputs cut short as the run ends: those open, each once, none closed before",
+         [&](Bench& b) {
+             b.files.openForOutput(report, 2);
+             b.files.openForOutput("/dev/full", 3);
+             b.run.step(1, [&] { b.w.line(3, big); });
+             b.files.cutShort(ENOMEM);
+             b.files.closeAll();
+             b.files.cutShort(ENOMEM);
+         },
+         {{3, "/dev/full", ENOSPC}, {2, report, ENOMEM}}},
+        {"two reports failing as they close: the step raises the first, both are recorded",
+         [&](Bench& b) {
+             b.files.openForOutput("/dev/full", 2);
+             b.files.openForOutput(secondFull, 3);
+             b.w.line(2, "report");
+             b.w.line(3, "list");
+             b.run.step(1, [&] { b.files.closeAll(); });
+             EXPECT_EQ(b.dialogs.errors(), (std::vector<std::string>{"75@1"}));
+         },
+         {fullReport, {3, secondFull, ENOSPC}},
+         true},
+        {"the list failing before the report",
+         [&](Bench& b) {
+             b.files.openForOutput("/dev/full", 2);
+             b.files.openForOutput(secondFull, 3);
+             b.w.line(2, "report");
+             b.run.step(1, [&] { b.w.line(3, big); });
+             b.run.step(2, [&] { b.files.closeAll(); });
+         },
+         {{3, secondFull, ENOSPC}, fullReport},
+         true},
     };
     for (const auto& c : cases) {
+        if (c.needsTwoDevices && !twoDevices) continue;
         Bench b;
-        b.files.openForOutput("/dev/full", 2);
         c.run(b);
-        std::vector<int> lost;
-        for (const LostOutput& l : b.files.unshownLosses()) {
-            lost.push_back(l.number);
-            EXPECT_EQ(l.name, "/dev/full") << c.why;
-            EXPECT_EQ(l.reason, ENOSPC) << c.why;
+        const std::vector<LostOutput> lost = b.files.takeLostOutputs();
+        ASSERT_EQ(lost.size(), c.lost.size()) << c.why;
+        for (size_t i = 0; i < lost.size(); ++i) {
+            EXPECT_EQ(lost[i].number, c.lost[i].number) << c.why << " " << i;
+            EXPECT_EQ(lost[i].name, c.lost[i].name) << c.why << " " << i;
+            EXPECT_EQ(lost[i].reason, c.lost[i].reason) << c.why << " " << i;
+            EXPECT_EQ(lost[i].opened, c.lost[i].opened) << c.why << " " << i;
         }
-        EXPECT_EQ(lost, c.lost) << c.why;
     }
-
-    if (!twoDevices) GTEST_SKIP() << "no device node can be made here";
-    // Two reports fail as they close: the step raises the first, and keeps the second.
-    Bench b;
-    b.files.openForOutput("/dev/full", 2);
-    b.files.openForOutput(secondFull, 3);
-    b.w.line(2, "report");
-    b.w.line(3, "list");
-    b.run.step(1, [&] { b.files.closeAll(); });
-    EXPECT_EQ(b.dialogs.errors(), (std::vector<std::string>{"75@1"}));
-    const std::vector<LostOutput> lost = b.files.unshownLosses();
-    ASSERT_EQ(lost.size(), 1u);
-    EXPECT_EQ(lost[0].number, 3);
-    EXPECT_EQ(lost[0].name, secondFull);
+    if (!twoDevices) GTEST_SKIP() << "no device node can be made here: two cases not run";
 }
 
 TEST_F(FilesTest, ServicesDoNothingWhileAnErrorIsRaised) {

@@ -28,6 +28,8 @@ using testing::runDate;
 using testing::TempDir;
 
 constexpr const char* kProgram = TOPO_PROGRAM;
+const std::string kFullReport =
+    "topografia: /dev/full: No space left on device; the report is incomplete\n";
 constexpr const char* kMissingFileBox =
     "Unhandled Error #53\nLine: 85 (in main module)\nFile not found\nContinue?\n";
 
@@ -108,8 +110,8 @@ TEST(HeadlessTest, StopSignalsWhileANameIsTypedEndAtOnce) {
 
 // Every ending of a scripted run and its exit status: 0 once the run reaches its end-of-run
 // prompt without an error, 1 for a run that raised an error or whose keys ran out before that
-// prompt. A report that could not be written and that no box has named is named on standard
-// error at the end.
+// prompt. A report that could not be written is named on standard error at the end, whether a
+// box showed its failure or not.
 TEST(HeadlessTest, EveryEndingHasItsExitStatus) {
     TempDir dir;
     const std::string good = dir.write("good.txt", fixture("radiation/two-stations.txt"));
@@ -134,9 +136,11 @@ TEST(HeadlessTest, EveryEndingHasItsExitStatus) {
         {"an input cut short, No", "4" + cut + "\n" + out + "\nN", 1, false, "Continue?\n"},
         {"a missing input, No", "4" + missing + "\n" + out + "\nN", 1, false, "Continue?\n"},
         {"a report to /dev/full, Yes", "4" + good + "\n/dev/full\n" + yesToAll, 1, false,
-         "Continue?\n"},
+         "Continue?\n" + kFullReport},
+        {"a report to /dev/full, No", "4" + good + "\n/dev/full\nN", 1, false,
+         "Line: 984 (in main module)\nPath/File access error\nContinue?\n" + kFullReport},
         {"an input cut short, a report to /dev/full, No", "4" + cut + "\n/dev/full\nN", 1, false,
-         "Continue?\ntopografia: /dev/full: No space left on device; the report is incomplete\n"},
+         "Continue?\n" + kFullReport},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(out);
@@ -148,6 +152,51 @@ TEST(HeadlessTest, EveryEndingHasItsExitStatus) {
             EXPECT_EQ(r.err.find("topografia:"), std::string::npos) << c.why << "\n" << r.err;
         }
         EXPECT_EQ(readAll(out).find("TAVO:") != std::string::npos, c.reportEnds) << c.why;
+    }
+}
+
+// Key 5 writes a report and a coordinate list: each that fails is named on standard error when
+// the run ends, in the order of the failures, and never one that did not fail. The boxes (the
+// closing step's 75 is the same for both) name no file.
+TEST(HeadlessTest, Key5NamesTheOutputsThatFailedAndNoOther) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    TempDir dir;
+    const std::string good = dir.write("good.txt", fixture("radiation/two-stations.txt"));
+    const std::string report = dir / "rel.txt";
+    const std::string list = dir / "xyz.txt";
+    const std::string nowhere = dir / "nowhere/rel.txt";
+    const std::string full = "/dev/full";
+    const std::string yesToAll(60, 'Y');  // more than the boxes; the rest go at the prompt
+    const std::string fullList =
+        "topografia: /dev/full: No space left on device; the coordinate list is incomplete\n";
+    const struct {
+        const char* why;
+        std::string report, list, answers;
+        std::string named;  ///< what standard error ends with, from its first "topografia:"
+    } cases[] = {
+        {"the report fails as the files close, No", full, list, "N", kFullReport},
+        {"the report fails as the files close, Yes", full, list, yesToAll, kFullReport},
+        {"the list fails as the files close, No", report, full, "N", fullList},
+        {"the list fails as the files close, Yes", report, full, yesToAll, fullList},
+        // The list on the report's own file is refused at its opening (55), long before the
+        // report fails as the files close.
+        {"the list refused, then the report failing", full, full, yesToAll,
+         "topografia: /dev/full: File already open; the coordinate list was not written\n" +
+             kFullReport},
+        {"the report's folder does not exist, No", nowhere, list, "N",
+         "topografia: " + nowhere + ": No such file or directory; the report was not written\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(report);
+        std::filesystem::remove(list);
+        const ChildExit r =
+            runChild(kProgram, "5" + good + "\n" + c.report + "\n" + c.list + "\n" + c.answers);
+        EXPECT_TRUE(r.exited) << c.why;
+        EXPECT_EQ(r.code, 1) << c.why;
+        const size_t first = r.err.find("topografia:");
+        ASSERT_NE(first, std::string::npos) << c.why << "\n" << r.err;
+        EXPECT_GT(first, 0u) << c.why << ": a box showed the failure first";
+        EXPECT_EQ(r.err.substr(first), c.named) << c.why;
     }
 }
 

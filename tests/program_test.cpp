@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <new>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -371,7 +372,7 @@ TEST(RunOutcomeTest, ASignalCountsOnlyBeforeTheEndOfRunPrompt) {
     }
 }
 
-TEST(RunOutcomeTest, ALostOutputIsNamedWithTheSystemsReason) {
+TEST(RunOutcomeTest, ALostOutputIsNamedWithItsReason) {
     const struct {
         LostOutput lost;
         const char* line;
@@ -380,17 +381,59 @@ TEST(RunOutcomeTest, ALostOutputIsNamedWithTheSystemsReason) {
          "topografia: /dev/full: No space left on device; the report is incomplete"},
         {{3, "coordenadas.txt", EIO},
          "topografia: coordenadas.txt: Input/output error; the coordinate list is incomplete"},
+        {{2, "nowhere/rel.txt", ENOENT, false},
+         "topografia: nowhere/rel.txt: No such file or directory; the report was not written"},
+        // The same file as the input or the report: the program's own refusal, the box's words.
+        {{3, "in.txt", 0, false},
+         "topografia: in.txt: File already open; the coordinate list was not written"},
     };
-    for (const auto& c : cases) EXPECT_EQ(lostOutputNotice(c.lost), c.line);
+    for (const auto& c : cases) {
+        std::ostringstream line;
+        writeLostOutputNotice(line, c.lost);
+        EXPECT_EQ(line.str(), std::string(c.line) + "\n");
+    }
 }
 
+// Memory that runs short ends the run as the critical error, whichever thread meets it: status
+// 1, the box shown, or else left for start-up to write once the terminal is given back, and
+// every output still open named with the reason of memory that ran short.
 TEST(RunOutcomeTest, ACriticalErrorEndsWithStatusOne) {
-    SessionBench b;
-    const RunOutcome outcome =
-        runProgramThread(b.session, []() -> std::optional<std::string> { throw std::bad_alloc(); });
-    EXPECT_TRUE(outcome.errorRaised);
-    EXPECT_FALSE(outcome.endReached);
-    EXPECT_EQ(outcome.exitStatus(), 1);
+    const auto noDate = []() -> std::optional<std::string> { throw std::bad_alloc(); };
+    const struct {
+        const char* why;
+        bool okWithoutMemory;  ///< the box needs memory too, and finds none
+        bool otherThread;      ///< met by another thread (the terminal's), not this one
+        bool reportOpen;       ///< a report is open as memory runs short
+        bool shown;            ///< the box was shown
+    } cases[] = {
+        {"met by the program thread", false, false, false, true},
+        {"met by the program thread with a report open", false, false, true, true},
+        {"met by the program thread, whose box finds no memory", true, false, true, false},
+        {"met by another thread", false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SessionBench b;
+        TempDir dir;
+        const std::string report = dir / "rel.txt";
+        b.dialogs.okWithoutMemory = c.okWithoutMemory;
+        if (c.reportOpen) b.files.openForOutput(report, file::kReport);
+        if (c.otherThread) b.run.memoryRanShort();
+        const RunOutcome outcome =
+            c.otherThread ? runProgramThread(b.session) : runProgramThread(b.session, noDate);
+        EXPECT_TRUE(outcome.errorRaised) << c.why;
+        EXPECT_FALSE(outcome.endReached) << c.why;
+        EXPECT_EQ(outcome.exitStatus(), 1) << c.why;
+        EXPECT_EQ(b.dialogs.shown.size(), c.shown ? 1u : 0u) << c.why;
+        EXPECT_EQ(outcome.criticalErrorUnshown, !c.shown) << c.why;
+        EXPECT_FALSE(b.files.isOpen(file::kReport)) << c.why;
+        ASSERT_EQ(outcome.lost.size(), c.reportOpen ? 1u : 0u) << c.why;
+        if (c.reportOpen) {
+            EXPECT_EQ(outcome.lost[0].number, file::kReport) << c.why;
+            EXPECT_EQ(outcome.lost[0].name, report) << c.why;
+            EXPECT_EQ(outcome.lost[0].reason, ENOMEM) << c.why;
+            EXPECT_TRUE(outcome.lost[0].opened) << c.why;
+        }
+    }
 }
 
 }  // namespace

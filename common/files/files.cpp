@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "common/platform/cp437.h"
 #include "common/runtime/errors.h"
@@ -124,8 +125,12 @@ int InputFile::refill() {
     }
 }
 
-OutputFile::OutputFile(int fd, const Runtime& run)
-    : fd_(fd), run_(run), buffer_(std::make_unique<char[]>(kFileBufferSize)) {
+OutputFile::OutputFile(int fd, int number, std::string name, std::vector<LostOutput>& lost)
+    : fd_(fd),
+      number_(number),
+      name_(std::move(name)),
+      lost_(lost),
+      buffer_(std::make_unique<char[]>(kFileBufferSize)) {
     struct stat st {};
     if (fstat(fd_, &st) == 0) {
         device_ = st.st_dev;
@@ -169,8 +174,6 @@ int OutputFile::appendSlowly(std::string_view bytes) {
         std::copy(bytes.begin(), bytes.end(), buffer_.get() + used_);
         used_ += bytes.size();
     }
-    // The writer raises the error at once.
-    if (error != 0) raised();
     return error;
 }
 
@@ -211,7 +214,10 @@ int OutputFile::send(std::string_view bytes) {
 }
 
 int OutputFile::lose(int reason) {
-    loss_ = WriteLoss{reason, WriteLoss::kNotRaised};
+    if (!failed_) {
+        failed_ = true;
+        lost_.push_back({number_, std::move(name_), reason});
+    }
     return transferError(reason);
 }
 
@@ -261,28 +267,41 @@ void Files::openForInput(std::string_view given, int n) {
 
 void Files::openForOutput(std::string_view given, int n) {
     if (run_.failed() || !claim(n)) return;
-    const std::string name(given);
+    std::string name(given);
+    lost_.reserve(++outputOpenings_);
+    // A file that cannot be opened gets nothing of the run: the error is raised, and the file
+    // is named at the end as not written. reason: the system's, 0 for a file already open.
+    const auto refuse = [&](int error, int reason) {
+        lost_.push_back({n, std::move(name), reason, false});
+        run_.raise(error);
+    };
     // Opened without emptying first, so that a file this run already holds (the input file
     // typed again as the report) is recognised and left as it is.
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
-        run_.raise(openError(name, errno));
-        return;
+        const int reason = errno;
+        return refuse(openError(name, reason), reason);
     }
-    const auto refuse = [&](int error) {
+    const auto refuseOpened = [&](int error, int reason) {
         ::close(fd);
-        run_.raise(error);
+        refuse(error, reason);
     };
     struct stat st {};
-    if (fstat(fd, &st) != 0) return refuse(transferError(errno));
-    if (alreadyOpen(st.st_dev, st.st_ino)) return refuse(err::kFileAlreadyOpen);
+    if (fstat(fd, &st) != 0) return refuseOpened(transferError(errno), errno);
+    if (alreadyOpen(st.st_dev, st.st_ino)) return refuseOpened(err::kFileAlreadyOpen, 0);
     // A terminal, a device such as /dev/null, a pipe or a socket holds nothing to outlast the
     // report; anything else is emptied, or the opening fails, so that no tail of an old file
     // is ever left behind the report (a block device cannot be emptied, and is refused).
     const bool stream = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-    if (!stream && ftruncate(fd, 0) != 0) return refuse(transferError(errno));
-    slots_[n].out = std::make_unique<OutputFile>(fd, run_);
-    slots_[n].outName = name;
+    if (!stream && ftruncate(fd, 0) != 0) return refuseOpened(transferError(errno), errno);
+    try {
+        slots_[n].out = std::make_unique<OutputFile>(fd, n, name, lost_);
+    } catch (const std::bad_alloc&) {
+        // Emptied, but no room to write it: named as not written, and the run ends.
+        ::close(fd);
+        lost_.push_back({n, std::move(name), ENOMEM, false});
+        throw;
+    }
 }
 
 void Files::closeAll() {
@@ -290,22 +309,15 @@ void Files::closeAll() {
         Slot& s = slots_[n];
         s.in.reset();
         if (!s.out) continue;
-        if (const int error = s.out->close(); error != 0 && !run_.failed()) {
-            run_.raise(error);
-            s.out->raised();
-        }
-        if (s.out->loss().reason != 0) closed_.push_back({n, std::move(s.outName), s.out->loss()});
+        if (const int error = s.out->close(); error != 0) run_.raise(error);
         s.out.reset();
-        s.outName.clear();
     }
 }
 
-std::vector<LostOutput> Files::unshownLosses() const {
-    std::vector<LostOutput> lost;
-    for (const Closed& c : closed_) {
-        if (!c.loss.shown(run_)) lost.push_back({c.number, c.name, c.loss.reason});
+void Files::cutShort(int reason) {
+    for (Slot& s : slots_) {
+        if (s.out) s.out->cutShort(reason);
     }
-    return lost;
 }
 
 void Files::flushAll() {

@@ -84,35 +84,26 @@ private:
     ino_t inode_ = 0;
 };
 
-// The last failure of an output file, which may have cost it some of its bytes: the system's
-// reason, and when its error was raised, so that it is known whether an error dialog showed it.
-struct WriteLoss {
-    static constexpr int kNotRaised = -1;  ///< kept for a later write, or met as the run ended
-    int reason = 0;                        ///< the system's reason (an errno value); 0: none
-    int raisedAt = kNotRaised;             ///< Runtime::errorsShown() when its error was raised
-
-    // Whether an error dialog has shown it; true when there is nothing to show.
-    bool shown(const Runtime& run) const {
-        return reason == 0 || (raisedAt != kNotRaised && run.errorsShown() > raisedAt);
-    }
-};
-
-// A report or coordinate list that could not be fully written and whose failure no error
-// dialog has shown: the run names it on standard error when it ends.
+// A report or coordinate list that could not be fully written, or not even opened: the run
+// names it on standard error when it ends, whether an error dialog showed the failure or not
+// (a dialog names no file).
 struct LostOutput {
-    int number = 0;    ///< 2 the report, 3 the coordinate list
-    std::string name;  ///< as it was opened
-    int reason = 0;    ///< the system's reason (an errno value)
+    int number = 0;      ///< 2 the report, 3 the coordinate list
+    std::string name;    ///< as it was opened
+    int reason = 0;      ///< the system's reason (an errno value); 0: refused as already open
+    bool opened = true;  ///< false: it could not be opened, and nothing of the run is in it
 };
 
 // An output file written through a buffer; keeps the column of the report writer (1 = nothing
 // written yet on the current line; CR sets 1, LF leaves it, a well-formed UTF-8 character of 2
 // to 4 bytes inside one written text adds one, and so does every other byte).
-// Every error it returns from a write is raised by the writer at once (the writer writes only
-// while no error is raised), so the file takes such an error as raised when it returns it.
+// Its first failure, which may have cost it some of its bytes, is recorded as a lost output the
+// moment it happens: in a list whose room for the record was made before the opening, so that
+// recording needs no memory.
 class OutputFile {
 public:
-    OutputFile(int fd, const Runtime& run);
+    // The file fd, opened as number under name; lost: where its first failure is recorded.
+    OutputFile(int fd, int number, std::string name, std::vector<LostOutput>& lost);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -175,10 +166,9 @@ public:
     // Flushes and closes the file: the kept failure, else the flush's, else the closing's error
     // (the closing is checked like a write); 0 when all went well.
     int close();
-    // The error that close() returned has been raised in the current step.
-    void raised() { loss_.raisedAt = run_.errorsShown(); }
-    // The last failure of the file, if any.
-    const WriteLoss& loss() const { return loss_; }
+    // The run ends with the file unfinished (memory ran short): recorded as lost for that
+    // reason, unless a failure was recorded already.
+    void cutShort(int reason) { lose(reason); }
 
     int column() const { return column_; }
 
@@ -225,12 +215,14 @@ private:
     int appendSlowly(std::string_view bytes);
     // Hands bytes to the system; 0 or the error number.
     int send(std::string_view bytes);
-    // Records a failure for the system's reason; its error number.
+    // Records the first failure, for the system's reason; the error number of the failure.
     int lose(int reason);
 
     int fd_;
-    const Runtime& run_;
-    WriteLoss loss_;
+    int number_;
+    std::string name_;  ///< handed to the record of the first failure
+    std::vector<LostOutput>& lost_;
+    bool failed_ = false;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;  ///< bytes waiting in the buffer
     int column_ = 1;
@@ -252,16 +244,20 @@ public:
     void openForInput(std::string_view name, int n);
     // Opens a file for writing as number n: created, or emptied when it exists. A file that this
     // run already holds open under another number is refused with error 55 and left untouched.
+    // A file that cannot be opened is among the lost outputs, as not written.
     void openForOutput(std::string_view name, int n);
     // Closes every open file: afterwards every number is free. Reports are buffered, so a write or
     // a closing that the system fails is raised here rather than lost unseen; one error is raised
-    // per step, and a second file's failure is kept among the losses.
+    // per step, and every file that failed is among the lost outputs.
     void closeAll();
     // Hands every report's buffered bytes to the system (before a box, at every ending).
     void flushAll();
-    // The reports and lists closed so far that could not be fully written and whose failure
-    // no error dialog has shown, in the order they were closed.
-    std::vector<LostOutput> unshownLosses() const;
+    // The run ends with its open outputs unfinished, for reason (memory ran short): each is
+    // recorded as lost, unless it failed already.
+    void cutShort(int reason);
+    // The outputs that could not be fully written or not opened, each once, in the order of
+    // their first failures; handed over once the files are closed for good.
+    std::vector<LostOutput> takeLostOutputs() { return std::move(lost_); }
 
     // The open input file n, or nullptr after raising 52 (not open) or 54 (open for output).
     InputFile* input(int n) {
@@ -280,13 +276,6 @@ private:
     struct Slot {
         std::unique_ptr<InputFile> in;
         std::unique_ptr<OutputFile> out;
-        std::string outName;  ///< the name the output file was opened by
-    };
-    // An output file closed after a failure.
-    struct Closed {
-        int number;
-        std::string name;
-        WriteLoss loss;
     };
     bool claim(int n);
     bool alreadyOpen(dev_t device, ino_t inode) const;
@@ -295,8 +284,11 @@ private:
     OutputFile* outputFailure(int n);
 
     Runtime& run_;
+    // Each opening of an output adds at most one record, and makes room for it first. Before
+    // the slots, so that it outlives the output files that record into it.
+    std::vector<LostOutput> lost_;
+    size_t outputOpenings_ = 0;
     std::array<Slot, kFileNumbers + 1> slots_;
-    std::vector<Closed> closed_;
 };
 
 // Turns a name as typed (its characters, as a line input gives them) into the system's encoding

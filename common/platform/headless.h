@@ -5,9 +5,9 @@
 
 #include <atomic>
 #include <ostream>
-#include <thread>
 
 #include "common/platform/console.h"
+#include "common/platform/thread.h"
 #include "common/runtime/runtime.h"
 
 namespace topo {
@@ -22,7 +22,8 @@ public:
 
     // Starts the reader thread: the bytes of fd become keys as ByteKeys reads them (UTF-8, a
     // line end one Enter), each waiting for room in the buffer; at the end of the input the
-    // buffer is marked as ended.
+    // buffer is marked as ended. The reader needs no memory once started. Throws std::bad_alloc
+    // when the thread cannot be started.
     void start(Runtime& run, TypeAheadBuffer& keys, int fd);
     // Ends the reader thread.
     void stop();
@@ -35,12 +36,14 @@ public:
 
 private:
     void write(std::string_view caption, std::string_view text);
+    // The reader thread's work: the bytes of fd into keys until the input ends or quit is set.
+    void readKeys(int fd);
 
     std::ostream& err_;
     Runtime* run_ = nullptr;
     TypeAheadBuffer* keys_ = nullptr;
     std::atomic<bool> quit_{false};
-    std::thread reader_;
+    Thread reader_;
 };
 
 // Stores a key, waiting for room rather than losing it (for sources that can wait: standard

@@ -1,6 +1,7 @@
 #include "common/runtime/runtime.h"
 
 #include <chrono>
+#include <new>
 #include <thread>
 
 #include "common/runtime/errors.h"
@@ -11,10 +12,6 @@ namespace {
 
 // Waits poll: while paused, and between two looks at the key buffer.
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
-
-// The box of the critical error for memory that cannot be had.
-constexpr std::string_view kOutOfMemoryCaption = "Critical Error #1";
-constexpr std::string_view kOutOfMemoryText = "Out of memory";
 
 }  // namespace
 
@@ -59,7 +56,6 @@ void Runtime::settle(int s) {
     if (error_ == 0) return;
     const int n = error_;
     if (beforeDialog_) beforeDialog_();
-    ++errorsShown_;
     if (!dialogs_.yesNo(errorCaption(n), errorText(n, s))) stopForGood();
     error_ = 0;
 }
@@ -77,9 +73,23 @@ std::string Runtime::errorText(int n, int s) {
 
 void Runtime::outOfMemory() {
     anyRaised_ = true;
-    if (beforeDialog_) beforeDialog_();
-    dialogs_.ok(kOutOfMemoryCaption, kOutOfMemoryText);
+    outOfMemory_.store(true, std::memory_order_release);
+    // A box put up while the run is stopping would close at once, unseen.
+    if (!stopRequested()) {
+        try {
+            if (beforeDialog_) beforeDialog_();
+            dialogs_.ok(kOutOfMemoryCaption, kOutOfMemoryText);
+            outOfMemoryShown_ = true;
+        } catch (const std::bad_alloc&) {
+            // The box could not be put up: it is written at the end instead.
+        }
+    }
     stopForGood();
+}
+
+void Runtime::memoryRanShort() {
+    outOfMemory_.store(true, std::memory_order_release);
+    requestStop();
 }
 
 }  // namespace topo

@@ -13,6 +13,11 @@ namespace topo {
 // Counts read from input files and loop counters are single precision.
 using Counter = float;
 
+// The box of the critical error for memory that cannot be had, the only critical error the
+// program meets.
+inline constexpr std::string_view kOutOfMemoryCaption = "Critical Error #1";
+inline constexpr std::string_view kOutOfMemoryText = "Out of memory";
+
 // Unwinds the program thread when the run stops for good (No in the error dialog, the stop
 // request, the end of the run). Deliberately not a std::exception: nothing but the top of the
 // program thread may catch it.
@@ -112,16 +117,20 @@ public:
     // are closed and the process ends.
     [[noreturn]] void stopForGood();
 
-    // The critical error of memory that cannot be had, the only one the program meets: the box
+    // The critical error of memory that cannot be had, met by the program thread: the box
     // "Critical Error #1" with "Out of memory" and OK, then the run ends at once, without the
-    // end of run.
+    // end of run. When the box cannot be shown (it needs memory too, or the run is stopping
+    // already), start-up writes it on standard error once the terminal is given back.
     [[noreturn]] void outOfMemory();
+    // The same, met by another thread (the terminal's), which cannot show the box: the run
+    // stops as after it, and start-up writes it on standard error. Lock-free, from any thread.
+    void memoryRanShort();
+    // Whether memory that ran short ended the run, and whether its box was shown.
+    bool ranOutOfMemory() const { return outOfMemory_.load(std::memory_order_acquire); }
+    bool outOfMemoryShown() const { return outOfMemoryShown_; }
 
     // Whether any error was raised in the run, critical errors included.
     bool anyRaised() const { return anyRaised_; }
-    // How many error dialogs have been shown so far: an error raised when this was k has been
-    // shown once it is above k.
-    int errorsShown() const { return errorsShown_; }
 
     // The end of the run has shown its prompt: the run's work is done, whatever ends it now.
     void reachEnd() { endReached_ = true; }
@@ -141,8 +150,9 @@ private:
     std::function<void()> beforeDialog_;
     int error_ = 0;
     bool anyRaised_ = false;  ///< program thread only, like error_
-    int errorsShown_ = 0;
     bool endReached_ = false;
+    bool outOfMemoryShown_ = false;  ///< program thread only
+    std::atomic<bool> outOfMemory_{false};
     std::atomic<int> signal_{0};
     static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
     std::atomic<bool> pending_{false};

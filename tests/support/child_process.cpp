@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,10 @@ ChildExit runChild(const std::string& program, const std::string& input,
         close(in[1]);
         close(err[0]);
         close(err[1]);
+        if (options.addressSpace != 0) {
+            const rlimit limit{options.addressSpace, options.addressSpace};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        }
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -1,9 +1,10 @@
-// Runs the real program as a child process: standard input from a pipe, standard error
-// captured, the exit status and how long it took.
+// Runs the real program as a child process, in an address space of limited size when asked:
+// standard input from a pipe, standard error captured, the exit status and how long it took.
 #pragma once
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,7 @@ struct ChildOptions {
     std::chrono::milliseconds signalAfter{300};
     std::function<bool()> signalWhen{};      ///< when set, the signal also waits until this holds
     std::chrono::milliseconds limit{10000};  ///< killed after this long
+    size_t addressSpace = 0;  ///< when set, the bytes the child's address space may take
 };
 
 // Runs program with input on its standard input (closed afterwards unless a signal is asked).

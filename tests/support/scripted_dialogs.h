@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
     // Answers for the Yes/No boxes in order; Yes once the script runs out.
     std::deque<bool> answers;
     std::vector<ShownBox> shown;
+    // The box with OK finds no memory to be put up: ok() throws std::bad_alloc.
+    bool okWithoutMemory = false;
 
     bool yesNo(std::string_view caption, std::string_view text) override {
         shown.push_back({std::string(caption), std::string(text)});
@@ -28,6 +31,7 @@ public:
         return yes;
     }
     void ok(std::string_view caption, std::string_view text) override {
+        if (okWithoutMemory) throw std::bad_alloc();
         shown.push_back({std::string(caption), std::string(text)});
     }
 
