@@ -2,18 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "common/platform/cp437.h"
 #include "common/platform/headless.h"
+#include "support/bounded_wait.h"
 #include "support/scripted_dialogs.h"
 
 namespace topo {
 namespace {
 
+using testing::BoundedThread;
 using testing::ScriptedDialogs;
+using testing::waitUntil;
 
 // A console on its own runtime and key buffer.
 struct Bench {
@@ -52,7 +57,8 @@ struct Bench {
         return typeKeys(keys);
     }
 
-    // Types keys into a line input with the prompt "P", fed as the input takes them.
+    // Types keys into a line input with the prompt "P", fed as the input takes them; the input
+    // ended after them. Throws RunStopped when the line input ended the run.
     std::u32string typeKeys(const std::vector<Key>& typed) {
         std::atomic<bool> quit{false};
         std::thread feeder([&] {
@@ -62,15 +68,13 @@ struct Bench {
             keys.endInput();
         });
         std::u32string value;
-        try {
-            value = console.keyboardLineInput("P");
-        } catch (const RunStopped&) {
-            quit = true;
-            feeder.join();
-            throw;
-        }
+        BoundedThread line([&] { value = console.keyboardLineInput("P"); },
+                           [&] { run.requestStop(); });
+        const bool ended = line.end();
         quit = true;
         feeder.join();
+        EXPECT_TRUE(ended) << "the line input did not end, though the input ended";
+        if (line.stopped()) throw RunStopped{};
         return value;
     }
 };
@@ -241,21 +245,20 @@ TEST_F(ConsoleTest, TakeKeyAndReadKeyGiveTheKeyCodes) {
 }
 
 TEST_F(ConsoleTest, ReadKeyWaitsForAKeyTypedLater) {
-    std::thread later([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        keys.put(Key{'5', 0});
-    });
-    EXPECT_EQ(console.readKey(), "5");
-    later.join();
+    std::string key;
+    BoundedThread reader([&] { key = console.readKey(); }, [&] { run.requestStop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // mostly while it waits
+    keys.put(Key{'5', 0});
+    EXPECT_TRUE(reader.end()) << "readKey did not take the key typed later";
+    EXPECT_EQ(key, "5");
 }
 
 TEST_F(ConsoleTest, ReadKeyEndsTheRunWhenStoppedOrWhenTheInputHasEnded) {
-    std::thread later([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        run.requestStop();
-    });
-    EXPECT_THROW(console.readKey(), RunStopped);
-    later.join();
+    BoundedThread reader([&] { console.readKey(); }, [&] { keys.put(Key{'x', 0}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // mostly while it waits
+    run.requestStop();
+    EXPECT_TRUE(reader.end()) << "the stop request did not end readKey";
+    EXPECT_TRUE(reader.stopped());
 
     ScriptedDialogs d2;
     Runtime run2{d2};
@@ -270,16 +273,17 @@ TEST_F(ConsoleTest, ReadKeyEndsTheRunWhenStoppedOrWhenTheInputHasEnded) {
 
 TEST_F(ConsoleTest, PauseHoldsReadKeyBetweenLooksUntilCleared) {
     run.requestPause();
-    std::thread later([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        keys.put(Key{'1', 0});
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        run.clearPause();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(console.readKey(), "1");
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
-    later.join();
+    std::string key;
+    BoundedThread reader([&] { key = console.readKey(); }, [&] { run.requestStop(); });
+    // Finding no key, readKey is held by the pause; the key typed then waits until it is cleared.
+    ASSERT_TRUE(waitUntil([&] { return run.heldAtPause() || reader.done(); }))
+        << "readKey was not held by the pause";
+    keys.put(Key{'1', 0});
+    EXPECT_FALSE(reader.done()) << "readKey went on though the pause stood";
+    EXPECT_TRUE(run.heldAtPause());
+    run.clearPause();
+    EXPECT_TRUE(reader.end()) << "readKey did not take the key once the pause was cleared";
+    EXPECT_EQ(key, "1");
 }
 
 TEST_F(ConsoleTest, KeyboardLineInputCases) {
@@ -396,16 +400,12 @@ TEST_F(ConsoleTest, StopRequestEndsALineInputAtOnceEvenWhilePaused) {
     run.requestPause();
     // The stop comes once the line input waits for its first key (its cursor shows), and no key
     // ever comes: the stop alone ends the input, though the pause stands.
-    std::atomic<bool> returned{false};
-    std::thread stopper([&] {
-        while (!returned && !console.snapshot().cursorShown) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        run.requestStop();
-    });
-    EXPECT_THROW(console.keyboardLineInput("P"), RunStopped);
-    returned = true;
-    stopper.join();
+    BoundedThread line([&] { console.keyboardLineInput("P"); }, [&] { keys.endInput(); });
+    EXPECT_TRUE(waitUntil([&] { return console.snapshot().cursorShown || line.done(); }))
+        << "the line input did not wait for its first key";
+    run.requestStop();
+    EXPECT_TRUE(line.end()) << "the stop request did not end the line input";
+    EXPECT_TRUE(line.stopped());
 }
 
 // The keys of a stream of bytes as the characters they stand for; a key that carries a

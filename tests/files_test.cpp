@@ -18,6 +18,7 @@
 
 #include "common/files/report_writer.h"
 #include "common/runtime/errors.h"
+#include "support/bounded_wait.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -27,6 +28,7 @@ namespace {
 using testing::readAll;
 using testing::ScriptedDialogs;
 using testing::TempDir;
+using testing::waitUntil;
 
 struct FilesTest : ::testing::Test {
     ScriptedDialogs dialogs;
@@ -194,16 +196,26 @@ TEST_F(FilesTest, AByteOrderMarkSplitAcrossReadsIsStillPassedOver) {
         std::filesystem::remove(pipe);
         ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
         std::thread sender([&] {
-            const int fd = ::open(pipe.c_str(), O_WRONLY);
+            // Without a reader yet, opening for writing fails at once; the opening comes soon.
+            int fd = -1;
+            const auto opened = [&] {
+                return (fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) >= 0;
+            };
+            if (!waitUntil(opened)) {
+                ADD_FAILURE() << "the pipe was never opened for reading";
+                return;
+            }
+            fcntl(fd, F_SETFL, 0);
             for (size_t i = 0; i < c.pieces.size(); ++i) {
-                ASSERT_EQ(::write(fd, c.pieces[i].data(), c.pieces[i].size()),
-                          static_cast<ssize_t>(c.pieces[i].size()));
-                if (i + 1 == c.pieces.size()) break;
+                const auto sent = ::write(fd, c.pieces[i].data(), c.pieces[i].size());
+                EXPECT_EQ(sent, static_cast<ssize_t>(c.pieces[i].size()));
+                if (i + 1 == c.pieces.size() || sent < 0) break;
                 // The next piece waits until this one has been read.
-                for (int waited = 0, queued = 1; queued > 0 && waited < 5000; ++waited) {
-                    ioctl(fd, FIONREAD, &queued);
-                    if (queued > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
+                const auto taken = [&] {
+                    int queued = 0;
+                    return ioctl(fd, FIONREAD, &queued) != 0 || queued == 0;
+                };
+                EXPECT_TRUE(waitUntil(taken)) << "piece " << i << " was never read";
             }
             close(fd);
         });

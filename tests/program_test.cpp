@@ -3,27 +3,29 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <new>
+#include <optional>
 #include <sstream>
-#include <thread>
 #include <utility>
 
 #include "app/computations.h"
+#include "support/bounded_wait.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
 namespace topo {
 namespace {
 
+using testing::BoundedThread;
 using testing::extendedKey;
 using testing::ProgramRun;
 using testing::runProgram;
 using testing::TempDir;
+using testing::waitUntil;
 
 // The main menu, row by row: text and foreground colour (the background is green throughout).
 const struct {
@@ -261,41 +263,39 @@ struct SessionBench {
     Console console{run, keys};
     Files files{run};
     Session session{run, console, files, {}};
+    std::optional<BoundedThread> program;  ///< last: it ends before the session goes
+
+    // Runs work as the program thread, on a thread of its own; a test that gives up on it stops
+    // the run.
+    void start(std::function<void()> work) {
+        program.emplace(std::move(work), [this] { run.requestStop(); });
+    }
+    // Starts the end of run, and waits until it has thrown away the keys that waited and waits
+    // for the next one: whether it came that far (false also when the run ended instead).
+    bool startEndOfRun() {
+        start([this] { endOfRun(session); });
+        return waitUntil([this] { return keys.discards() > 0 || program->done(); }) &&
+               !program->done();
+    }
+    // Types a key at the end of run: whether it ended the run.
+    bool endOfRunTakes(Key key) {
+        keys.put(key);
+        return program->end() && program->stopped();
+    }
 };
 
 TEST(EndOfRunTest, KeysWaitingAreThrownAwayAndTheNextKeyEndsTheRun) {
     SessionBench b;
     TempDir dir;
     b.files.openForOutput(dir / "report.txt", 2);
-    // More than the buffer holds: the keys beyond its 15 wait behind it, and go as well.
+    // More than the buffer holds: the keys beyond its 15 wait behind it, and go as well. Had the
+    // end of run taken one of them instead of throwing them away, the run would have ended.
     for (int i = 0; i < 40; ++i) b.keys.hold(i % 2 == 0 ? Key{'a', 0} : Key{0, scan::kUp});
-    std::atomic<bool> ended{false};
-    std::thread program([&] {
-        try {
-            endOfRun(b.session);
-        } catch (const RunStopped&) {
-            ended = true;
-        }
-    });
-    // Until the prompt stands and the keys held back are gone: had the end of run taken one of
-    // them instead of throwing them away, the run would have ended with the rest still waiting.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const auto discarded = [&] {
-        return b.keys.heldBack() == 0 &&
-               b.console.snapshot().text(25).substr(0, 26) == "Press any key to continue ";
-    };
-    while (!ended && !discarded() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!ended && !discarded()) {
-        b.run.requestStop();  // so that a failing run does not hang the suite
-        program.join();
-        FAIL() << "the end of run neither showed its prompt nor threw the keys away";
-    }
-    EXPECT_FALSE(ended) << "the keys typed before the prompt do not end the run";
-    b.keys.put(Key{0, scan::kF1});  // a key without a character ends it too
-    program.join();
-    EXPECT_TRUE(ended);
+    ASSERT_TRUE(b.startEndOfRun()) << "the end of run did not throw away the keys typed before "
+                                      "its prompt, or they ended the run";
+    EXPECT_EQ(b.console.snapshot().text(25).substr(0, 26), "Press any key to continue ");
+    EXPECT_EQ(b.keys.heldBack(), 0u);
+    EXPECT_TRUE(b.endOfRunTakes(Key{0, scan::kF1})) << "a key without a character ends it too";
     EXPECT_FALSE(b.keys.take().has_value())
         << "every key typed before the prompt is thrown away, and F1 ends the run";
     EXPECT_TRUE(b.run.stopRequested());
@@ -309,28 +309,10 @@ TEST(EndOfRunTest, AReportThatCannotBeFinishedIsReportedAndTheRunStillEnds) {
     SessionBench b;
     b.files.openForOutput("/dev/full", 2);
     ASSERT_EQ(b.files.output(2)->write("last line\r\n"), 0);  // still buffered
-    std::atomic<bool> ended{false};
-    std::thread program([&] {
-        try {
-            endOfRun(b.session);
-        } catch (const RunStopped&) {
-            ended = true;
-        }
-    });
-    std::string prompt;
-    for (int wait = 0; wait < 50 && prompt != "Press any key to continue"; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        prompt = b.console.snapshot().text(25).substr(0, 25);
-    }
-    b.keys.put(Key{'x', 0});
-    for (int wait = 0; wait < 50 && !ended; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_TRUE(ended) << "the key ends the run";
-    if (!ended) b.run.requestStop();  // so that a failing run does not hang the suite
-    program.join();
+    ASSERT_TRUE(b.startEndOfRun()) << "the end of run did not come to its prompt";
+    EXPECT_EQ(b.console.snapshot().text(25).substr(0, 25), "Press any key to continue");
+    EXPECT_TRUE(b.endOfRunTakes(Key{'x', 0})) << "the key did not end the run";
     EXPECT_EQ(b.dialogs.errors(), (std::vector<std::string>{"75@1258"}));
-    EXPECT_EQ(prompt, "Press any key to continue");
     EXPECT_FALSE(b.files.isOpen(2));
 }
 
@@ -360,13 +342,11 @@ TEST(RunOutcomeTest, ASignalCountsOnlyBeforeTheEndOfRunPrompt) {
         SessionBench b;
         if (c.key) b.keys.put(*c.key);
         RunOutcome outcome;
-        std::thread program([&] { outcome = runProgramThread(b.session); });
-        for (int wait = 0; wait < 500; ++wait) {
-            if (b.console.snapshot().text(c.row).starts_with(c.text)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        b.start([&] { outcome = runProgramThread(b.session); });
+        EXPECT_TRUE(waitUntil([&] { return b.console.snapshot().text(c.row).starts_with(c.text); }))
+            << "the run did not come to " << c.text;
         b.run.interrupt(SIGTERM);
-        program.join();
+        EXPECT_TRUE(b.program->end()) << "the stop signal did not end the run: " << c.text;
         EXPECT_EQ(outcome.interruption, SIGTERM) << c.text;
         EXPECT_EQ(outcome.exitStatus(), c.status) << c.text;
     }

@@ -7,12 +7,15 @@
 
 #include "common/runtime/errors.h"
 #include "common/runtime/table.h"
+#include "support/bounded_wait.h"
 #include "support/scripted_dialogs.h"
 
 namespace topo {
 namespace {
 
+using testing::BoundedThread;
 using testing::ScriptedDialogs;
+using testing::waitUntil;
 
 struct RuntimeTest : ::testing::Test {
     ScriptedDialogs dialogs;
@@ -184,15 +187,14 @@ TEST_F(RuntimeTest, ConditionalActionIsAStepOfItsOwnWithTheSameNumber) {
 
 TEST_F(RuntimeTest, PauseHoldsTheBoundaryUntilCleared) {
     run.requestPause();
-    std::thread resume([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        run.clearPause();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    run.step(1, [] {});
-    const auto waited = std::chrono::steady_clock::now() - start;
-    resume.join();
-    EXPECT_GE(waited, std::chrono::milliseconds(25));
+    BoundedThread program([&] { run.step(1, [] {}); }, [&] { run.requestStop(); });
+    ASSERT_TRUE(waitUntil([&] { return run.heldAtPause() || program.done(); }))
+        << "the pause never held the boundary";
+    EXPECT_FALSE(program.done()) << "the boundary went on though the pause stood";
+    run.clearPause();
+    EXPECT_TRUE(program.end()) << "the boundary did not go on once the pause was cleared";
+    EXPECT_FALSE(program.stopped());
+    EXPECT_FALSE(run.heldAtPause());
 }
 
 TEST_F(RuntimeTest, BeforeDialogHookRunsBeforeTheBox) {

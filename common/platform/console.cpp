@@ -74,10 +74,12 @@ std::optional<Key> TypeAheadBuffer::take() {
 void TypeAheadBuffer::discardAll() {
     // Under the lock that hold() takes: no key can move into the ring while it is emptied.
     std::lock_guard lock(heldMutex_);
-    held_.clear();
-    heldCount_.store(0, std::memory_order_release);
     while (takeFromRing()) {
     }
+    // Only now, with the ring empty, do the counts say that nothing waits.
+    held_.clear();
+    heldCount_.store(0, std::memory_order_release);
+    discards_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 Key characterKey(char32_t u) {

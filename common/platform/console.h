@@ -141,11 +141,16 @@ public:
     bool hold(Key key);
     // The oldest key (those of the ring first, then those held back), or nothing.
     std::optional<Key> take();
-    // How many keys are held back behind the ring.
+    // How many keys are held back behind the ring. Never 0 while a discard is under way and
+    // keys were held back: it falls to 0 only once the ring is empty as well.
     size_t heldBack() const { return heldCount_.load(std::memory_order_acquire); }
     // Throws away every waiting key, those held back included (the end of the run). A key
     // held after this returns is a key pressed after it.
     void discardAll();
+    // How many discards have finished: once this has grown, every key that waited before the
+    // discard is gone and a key stored from then on is kept (for whoever waits for the end of
+    // the run to be ready for its last key: a test).
+    unsigned discards() const { return discards_.load(std::memory_order_acquire); }
 
     // The source of keys has ended (standard input at its end): a wait for a key that finds
     // the buffer empty then ends the run, as a terminal that hangs up does.
@@ -162,6 +167,7 @@ private:
     mutable std::mutex heldMutex_;  ///< the writer's hold, the reader's take and discard
     std::deque<Key> held_;          ///< guarded by heldMutex_
     std::atomic<size_t> heldCount_{0};
+    std::atomic<unsigned> discards_{0};
 };
 
 // The key of a character: its code where the code page has it, otherwise the character itself.

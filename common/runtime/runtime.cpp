@@ -45,9 +45,14 @@ void Runtime::stopForGood() {
 
 void Runtime::honourRequests() {
     while (pauseRequested() || stopRequested()) {
-        if (stopRequested()) stopForGood();
+        if (stopRequested()) {
+            heldAtPause_.store(false, std::memory_order_release);
+            stopForGood();
+        }
+        heldAtPause_.store(true, std::memory_order_release);
         std::this_thread::sleep_for(kPollInterval);
     }
+    heldAtPause_.store(false, std::memory_order_release);
 }
 
 void Runtime::settle(int s) {

@@ -112,6 +112,10 @@ public:
     // Stops for good at once when the stop request stands; waits while the pause request
     // stands. Every step boundary with a request pending does this, and so does a key wait.
     void honourRequests();
+    // Whether the program thread is held by the pause request now, waiting at a step boundary
+    // or between two looks for a key until the pause is cleared (for whoever must know that the
+    // pause has taken hold before it clears it: a test).
+    bool heldAtPause() const { return heldAtPause_.load(std::memory_order_acquire); }
 
     // Ends the program thread's work for good: the run unwinds to its top, where the files
     // are closed and the process ends.
@@ -158,6 +162,7 @@ private:
     std::atomic<bool> pending_{false};
     std::atomic<bool> pause_{false};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> heldAtPause_{false};
 };
 
 }  // namespace topo

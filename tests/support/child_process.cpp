@@ -83,8 +83,17 @@ ChildExit runChild(const std::string& program, const std::string& input,
             result.err.append(chunk, static_cast<size_t>(n));
         }
     }
+    // Standard error has closed, or the limit has passed: the program has ended or is ending,
+    // and is killed once the limit has passed.
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() - start > options.limit) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     result.took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
     close(err[0]);

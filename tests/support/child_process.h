@@ -28,6 +28,8 @@ struct ChildOptions {
 };
 
 // Runs program with input on its standard input (closed afterwards unless a signal is asked).
+// The input is written whole before the limit counts: it must fit in a pipe (64 KiB), so that
+// writing it never waits for the program.
 ChildExit runChild(const std::string& program, const std::string& input,
                    const ChildOptions& options = {});
 

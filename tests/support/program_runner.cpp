@@ -1,9 +1,12 @@
 #include "program_runner.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <thread>
 
 #include "app/program.h"
+#include "bounded_wait.h"
 #include "common/files/files.h"
 #include "common/platform/headless.h"
 #include "common/session/session.h"
@@ -49,7 +52,15 @@ ProgramRun runProgram(std::string_view keys, std::deque<bool> answers,
         }
         buffer.endInput();
     });
-    runProgramThread(session, [&] { return dateText; });
+    {
+        // The run ends when the keys run out; one that does not is stopped, and fails the test.
+        BoundedThread program([&] { runProgramThread(session, [&] { return dateText; }); },
+                              [&] {
+                                  run.requestStop();
+                                  buffer.endInput();
+                              });
+        EXPECT_TRUE(program.end()) << "the run did not end once its keys ran out";
+    }
     quit.store(true);
     feeder.join();
 

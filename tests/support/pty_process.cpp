@@ -50,10 +50,13 @@ PtyProcess::~PtyProcess() {
 }
 
 void PtyProcess::pump(std::chrono::milliseconds wait) {
+    // A program that never stops drawing is read for a second at most.
+    const auto end = std::chrono::steady_clock::now() + wait + std::chrono::seconds(1);
     pollfd p{master_, POLLIN, 0};
     int timeout = static_cast<int>(wait.count());
     char chunk[4096];
-    while (poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
+    while (std::chrono::steady_clock::now() < end && poll(&p, 1, timeout) > 0 &&
+           (p.revents & POLLIN)) {
         const ssize_t n = read(master_, chunk, sizeof chunk);
         if (n <= 0) return;
         output_.append(chunk, static_cast<size_t>(n));

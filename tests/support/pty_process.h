@@ -29,7 +29,8 @@ public:
     PtyProcess(const PtyProcess&) = delete;
     PtyProcess& operator=(const PtyProcess&) = delete;
 
-    // Bytes as the terminal would send them for key presses, all at once.
+    // Bytes as the terminal would send them for key presses, all at once: no more than the
+    // terminal's input queue holds (4 KiB), so that sending never waits for the program.
     void send(std::string_view bytes);
     // Reads what the program draws until the condition holds; false after the time limit.
     bool waitFor(const std::function<bool(const VtScreen&)>& condition,
@@ -54,6 +55,7 @@ public:
     const termios& modeBefore() const { return before_; }
 
 private:
+    // Reads what the program has drawn, waiting up to wait for the first of it.
     void pump(std::chrono::milliseconds wait);
 
     int master_ = -1;
