@@ -272,17 +272,17 @@ TEST(TerminalTest, CtrlCAndStopSignalsEndAtOnce) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "nothing opened or created";
 }
 
+// The key after Ctrl+S ends the pause and nothing more: the menu takes the key after it. Had
+// the 0 been passed on, the run would stand at its end and the 4 would end it.
 TEST(TerminalTest, CtrlSPausesUntilTheNextKeyWhichIsNotPassedOn) {
     PtyProcess p(kProgram);
     ASSERT_TRUE(p.waitFor(showsMenu));
-    p.send(std::string(1, kCtrlS));
-    p.settle(std::chrono::milliseconds(100));
-    p.send("0");  // ends the pause only
-    p.settle();
-    EXPECT_TRUE(showsMenu(p.screen()));
-    p.send("0");
-    ASSERT_TRUE(p.waitFor(showsEnd));
-    endWithAKey(p);
+    p.send(std::string(1, kCtrlS) + "0");
+    choose(p, '4');
+    EXPECT_FALSE(shows(p.screen(), kPressAnyKey));
+    p.send(std::string(1, kCtrlC));
+    EXPECT_EQ(p.waitExit(), 130);
+    expectGivenBack(p);
 }
 
 TEST(TerminalTest, UnknownOrMissingTermFallsBack) {
