@@ -27,24 +27,13 @@ namespace {
 
 using testing::readAll;
 using testing::ScriptedDialogs;
+using testing::ScriptedRuntime;
 using testing::TempDir;
 using testing::waitUntil;
 
-struct FilesTest : ::testing::Test {
-    ScriptedDialogs dialogs;
-    Runtime run{dialogs};
+struct FilesTest : ::testing::Test, ScriptedRuntime {
     Files files{run};
     TempDir dir;
-
-    // The error that one step raised, 0 when none.
-    template <class Action>
-    int errorOf(Action&& action) {
-        const size_t before = dialogs.shown.size();
-        run.step(1, action);
-        if (dialogs.shown.size() == before) return 0;
-        const std::string& caption = dialogs.shown.back().caption;
-        return std::stoi(caption.substr(caption.find('#') + 1));
-    }
 };
 
 TEST_F(FilesTest, OpeningErrorsFollowTheSystemsReason) {
