@@ -20,13 +20,14 @@
 #include "common/runtime/errors.h"
 #include "support/bounded_wait.h"
 #include "support/scripted_dialogs.h"
+#include "support/scripted_run.h"
 #include "support/temp_dir.h"
 
 namespace topo {
 namespace {
 
 using testing::readAll;
-using testing::ScriptedDialogs;
+using testing::ScriptedRun;
 using testing::ScriptedRuntime;
 using testing::TempDir;
 using testing::waitUntil;
@@ -304,13 +305,8 @@ TEST(FileLossTest, EveryOutputThatFailsIsRecordedOnceInTheOrderOfItsFailures) {
     const std::string report = dir / "rel.txt";
     const std::string nowhere = dir / "nowhere/xyz.txt";
 
-    struct Bench {
-        Bench() {
-            run.setBeforeDialog([this] { files.flushAll(); });
-        }
-        ScriptedDialogs dialogs;
-        Runtime run{dialogs};
-        Files files{run};
+    // The files as a run wires them, flushed before every dialog.
+    struct Bench : ScriptedRun {
         ReportWriter w{run, files};
     };
     const LostOutput fullReport{2, "/dev/full", ENOSPC};
