@@ -16,6 +16,7 @@
 #include "common/platform/headless.h"
 #include "common/platform/terminal.h"
 #include "common/platform/thread.h"
+#include "common/session/run_parts.h"
 
 namespace {
 
@@ -75,23 +76,18 @@ topo::RunOutcome runOnPlatform(topo::Headless& headless) {
     const bool onTerminal = isatty(STDIN_FILENO) && terminal.open();
     Dialogs& dialogs = onTerminal ? static_cast<Dialogs&>(terminal) : headless;
 
-    Runtime run(dialogs);
-    TypeAheadBuffer keys;
-    Console console(run, keys);
-    Files files(run);
-    Session session{run, console, files, {}};
-    run.setBeforeDialog([&] { files.flushAll(); });
-    gRun.store(&run);
-    if (const int early = gEarlySignal.load()) run.interrupt(early);
+    RunParts parts(dialogs);
+    gRun.store(&parts.run);
+    if (const int early = gEarlySignal.load()) parts.run.interrupt(early);
 
     std::atomic<bool> programDone{false};
     RunOutcome outcome;
     Thread program;
     try {
-        if (!onTerminal) headless.start(run, keys, STDIN_FILENO);
+        if (!onTerminal) headless.start(parts.run, parts.keys, STDIN_FILENO);
         program.start(
             [&] {
-                outcome = runProgramThread(session);
+                outcome = runProgramThread(parts.session);
                 programDone.store(true, std::memory_order_release);
             },
             kProgramStack);
@@ -103,11 +99,11 @@ topo::RunOutcome runOnPlatform(topo::Headless& headless) {
     }
     if (onTerminal) {
         try {
-            terminal.serve(run, console, programDone);
+            terminal.serve(parts.run, parts.console, programDone);
         } catch (const std::bad_alloc&) {
             // The terminal cannot be served any longer, nor the box drawn: the run stops as
             // after the critical error, which is written once the terminal is given back.
-            run.memoryRanShort();
+            parts.run.memoryRanShort();
         }
     }
     program.join();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/computation_run.h"
+#include "support/scripted_run.h"
 #include "support/temp_dir.h"
 
 namespace topo {
@@ -18,9 +19,9 @@ namespace {
 
 using testing::readAll;
 using testing::reportHeader;
+using testing::ScriptedRun;
 using testing::signatureBlock;
 using testing::TempDir;
-using testing::TestSession;
 
 constexpr const char* kDate = "14-12-2026";
 
@@ -41,7 +42,7 @@ Outcome run(const Computation& c, const char* input) {
     const std::string in = input != nullptr ? dir.write("in.txt", input) : dir / "missing.txt";
     std::string typed = in + "\r" + dir / "rel.txt" + "\r";
     if (c.dialogue.coordinateList) typed += dir / "xyz.txt" + "\r";
-    TestSession t(kDate);
+    ScriptedRun t(kDate);
     ByteKeys bytes;
     for (const char b : typed) {
         for (const Key key : bytes.next(static_cast<unsigned char>(b))) t.keys.hold(key);

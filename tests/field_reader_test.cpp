@@ -23,7 +23,7 @@
 namespace topo {
 namespace {
 
-using testing::ScriptedDialogs;
+using testing::ScriptedRuntime;
 using testing::TempDir;
 
 constexpr double kDoubleMax = std::numeric_limits<double>::max();
@@ -48,9 +48,7 @@ Read text(std::string t, int error = 0) {
 const Read kNumberPastEnd = num(0, err::kInputPastEnd);
 const Read kTextPastEnd = text("", err::kInputPastEnd);
 
-struct FieldReaderTest : ::testing::Test {
-    ScriptedDialogs dialogs;
-    Runtime run{dialogs};
+struct FieldReaderTest : ::testing::Test, ScriptedRuntime {
     Files files{run};
     TempDir dir;
     FieldReader in{run, files};
@@ -59,16 +57,6 @@ struct FieldReaderTest : ::testing::Test {
         files.closeAll();
         files.openForInput(dir.write("in.txt", bytes), 1);
         ASSERT_TRUE(files.isOpen(1));
-    }
-
-    // The error that one step raised, 0 when none.
-    template <class Action>
-    int errorOf(Action&& action) {
-        const size_t before = dialogs.shown.size();
-        run.step(1, action);
-        if (dialogs.shown.size() == before) return 0;
-        const std::string& caption = dialogs.shown.back().caption;
-        return std::stoi(caption.substr(caption.find('#') + 1));
     }
 
     // Performs the reads of a case, each in its own step, and checks what each one gives.

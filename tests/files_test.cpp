@@ -20,31 +20,21 @@
 #include "common/runtime/errors.h"
 #include "support/bounded_wait.h"
 #include "support/scripted_dialogs.h"
+#include "support/scripted_run.h"
 #include "support/temp_dir.h"
 
 namespace topo {
 namespace {
 
 using testing::readAll;
-using testing::ScriptedDialogs;
+using testing::ScriptedRun;
+using testing::ScriptedRuntime;
 using testing::TempDir;
 using testing::waitUntil;
 
-struct FilesTest : ::testing::Test {
-    ScriptedDialogs dialogs;
-    Runtime run{dialogs};
+struct FilesTest : ::testing::Test, ScriptedRuntime {
     Files files{run};
     TempDir dir;
-
-    // The error that one step raised, 0 when none.
-    template <class Action>
-    int errorOf(Action&& action) {
-        const size_t before = dialogs.shown.size();
-        run.step(1, action);
-        if (dialogs.shown.size() == before) return 0;
-        const std::string& caption = dialogs.shown.back().caption;
-        return std::stoi(caption.substr(caption.find('#') + 1));
-    }
 };
 
 TEST_F(FilesTest, OpeningErrorsFollowTheSystemsReason) {
@@ -315,13 +305,8 @@ TEST(FileLossTest, EveryOutputThatFailsIsRecordedOnceInTheOrderOfItsFailures) {
     const std::string report = dir / "rel.txt";
     const std::string nowhere = dir / "nowhere/xyz.txt";
 
-    struct Bench {
-        Bench() {
-            run.setBeforeDialog([this] { files.flushAll(); });
-        }
-        ScriptedDialogs dialogs;
-        Runtime run{dialogs};
-        Files files{run};
+    // The files as a run wires them, flushed before every dialog.
+    struct Bench : ScriptedRun {
         ReportWriter w{run, files};
     };
     const LostOutput fullReport{2, "/dev/full", ENOSPC};

@@ -15,6 +15,7 @@
 #include "app/computations.h"
 #include "support/bounded_wait.h"
 #include "support/program_runner.h"
+#include "support/scripted_run.h"
 #include "support/temp_dir.h"
 
 namespace topo {
@@ -256,14 +257,8 @@ TEST(DialogueScreenTest, KeysTypedAheadOfTheMenuAreRead) {
 }
 
 // A session of its own, for the steps that the whole runs cannot single out.
-struct SessionBench {
-    testing::ScriptedDialogs dialogs;
-    Runtime run{dialogs};
-    TypeAheadBuffer keys;
-    Console console{run, keys};
-    Files files{run};
-    Session session{run, console, files, {}};
-    std::optional<BoundedThread> program;  ///< last: it ends before the session goes
+struct SessionBench : testing::ScriptedRun {
+    std::optional<BoundedThread> program;  ///< after the parts: it ends before they go
 
     // Runs work as the program thread, on a thread of its own; a test that gives up on it stops
     // the run.

@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/files/files.h"
 #include "common/platform/console.h"
-#include "common/session/session.h"
 #include "support/computation_run.h"
-#include "support/scripted_dialogs.h"
+#include "support/scripted_run.h"
 #include "support/temp_dir.h"
 
 namespace topo {
@@ -18,20 +16,10 @@ namespace {
 
 using testing::readAll;
 using testing::reportLines;
-using testing::ScriptedDialogs;
+using testing::ScriptedRun;
 using testing::TempDir;
 
 constexpr const char* kDate = "07-03-2021";
-
-// A session of its own for the computation after its dialogue, on files opened directly.
-struct Bench {
-    ScriptedDialogs dialogs;
-    Runtime run{dialogs};
-    TypeAheadBuffer keys;
-    Console console{run, keys};
-    Files files{run};
-    Session session{run, console, files, kDate};
-};
 
 struct Outcome {
     std::string report;
@@ -44,7 +32,7 @@ struct Outcome {
 // text in the dialogue's colours; the dialogs are answered Yes.
 Outcome survey(const std::string& input) {
     TempDir dir;
-    Bench b;
+    ScriptedRun b(kDate);
     b.console.setColours(colour::kBlue, colour::kCyan);
     b.console.clearScreen();
     b.console.screenWrite("", {.lineEnd = true});

@@ -1,5 +1,5 @@
 // What a run hands to the menu and to every computation: the step runtime, the console, the
-// numbered files and the report date. Owns nothing; the start-up (or a test) owns each part.
+// numbered files and the report date. Owns nothing: RunParts (run_parts.h) owns each part.
 #pragma once
 
 #include <string>

@@ -15,10 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "common/files/files.h"
-#include "common/platform/console.h"
 #include "common/runtime/runtime.h"
-#include "common/session/session.h"
+#include "tests/support/scripted_run.h"
 
 namespace topo::fuzz {
 
@@ -59,15 +57,9 @@ struct Paths {
     }
 };
 
-// A run's surroundings: the runtime, a console nobody sees, the files and the session.
-struct Bench {
-    AnswerYesForAWhile dialogs;
-    Runtime run{dialogs};
-    TypeAheadBuffer keys;
-    Console console{run, keys};
-    Files files{run};
-    Session session{run, console, files, kDate};
-};
+// A run's surroundings: its parts, with a console nobody sees, on dialogs answered Yes for a
+// while.
+using Bench = testing::RunOn<AnswerYesForAWhile>;
 
 struct WholeRun {
     bool stopped = false;  ///< ended by No once the dialog budget ran out
@@ -88,7 +80,7 @@ inline WholeRun runOnBytes(const uint8_t* data, size_t size, bool coordinateList
     }
     WholeRun result;
     {
-        Bench b;
+        Bench b(kDate);
         b.files.openForInput(paths.input, 1);
         b.files.openForOutput(paths.report, 2);
         if (coordinateList) b.files.openForOutput(paths.list, 3);

@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "common/files/files.h"
-#include "common/platform/console.h"
-#include "common/runtime/runtime.h"
 #include "common/session/session.h"
-#include "scripted_dialogs.h"
+#include "scripted_run.h"
 #include "temp_dir.h"
 
 namespace topo::testing {
@@ -23,26 +21,13 @@ struct ComputationRun {
     bool filesLeftOpen = false;       ///< the input and the report were open after the last step
 };
 
-// What a computation is handed after its dialogue: the runtime, whose dialogs answer from a
-// script (Yes unless told otherwise), a console nobody draws, the files and the report date.
-struct TestSession {
-    explicit TestSession(const std::string& reportDate)
-        : session{run, console, files, reportDate} {}
-    ScriptedDialogs dialogs;
-    Runtime run{dialogs};
-    TypeAheadBuffer keys;
-    Console console{run, keys};
-    Files files{run};
-    Session session;
-};
-
 // Opens the input as file 1, a report as file 2 and, with coordinateList, a list as file 3,
 // then runs compute on a session with that report date; every dialog is answered Yes.
 inline ComputationRun runOnInput(const std::string& input,
                                  const std::function<void(Session&)>& compute,
                                  const std::string& reportDate, bool coordinateList = false) {
     TempDir dir;
-    TestSession t(reportDate);
+    ScriptedRun t(reportDate);
     t.files.openForInput(dir.write("in.txt", input), file::kInput);
     t.files.openForOutput(dir / "rel.txt", file::kReport);
     if (coordinateList) t.files.openForOutput(dir / "xyz.txt", file::kCoordinateList);

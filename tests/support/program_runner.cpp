@@ -7,9 +7,8 @@
 
 #include "app/program.h"
 #include "bounded_wait.h"
-#include "common/files/files.h"
 #include "common/platform/headless.h"
-#include "common/session/session.h"
+#include "common/session/run_parts.h"
 
 namespace topo::testing {
 
@@ -27,37 +26,32 @@ ProgramRun runProgram(std::string_view keys, std::deque<bool> answers,
                       std::optional<std::string> dateText) {
     ScriptedDialogs dialogs;
     dialogs.answers = std::move(answers);
-    Runtime run(dialogs);
-    TypeAheadBuffer buffer;
-    Console console(run, buffer);
-    Files files(run);
-    Session session{run, console, files, {}};
-    run.setBeforeDialog([&] { files.flushAll(); });
+    RunParts parts(dialogs);
 
     std::atomic<bool> quit{false};
     std::thread feeder([&] {
         ByteKeys bytes;
         for (size_t i = 0; i < keys.size(); ++i) {
             if (keys[i] == '\0' && i + 1 < keys.size()) {
-                if (!putWaiting(buffer, Key{0, static_cast<unsigned char>(keys[++i])}, quit))
+                if (!putWaiting(parts.keys, Key{0, static_cast<unsigned char>(keys[++i])}, quit))
                     return;
                 continue;
             }
             for (const Key key : bytes.next(static_cast<unsigned char>(keys[i]))) {
-                if (!putWaiting(buffer, key, quit)) return;
+                if (!putWaiting(parts.keys, key, quit)) return;
             }
         }
         for (const Key key : bytes.finish()) {
-            if (!putWaiting(buffer, key, quit)) return;
+            if (!putWaiting(parts.keys, key, quit)) return;
         }
-        buffer.endInput();
+        parts.keys.endInput();
     });
     {
         // The run ends when the keys run out; one that does not is stopped, and fails the test.
-        BoundedThread program([&] { runProgramThread(session, [&] { return dateText; }); },
+        BoundedThread program([&] { runProgramThread(parts.session, [&] { return dateText; }); },
                               [&] {
-                                  run.requestStop();
-                                  buffer.endInput();
+                                  parts.run.requestStop();
+                                  parts.keys.endInput();
                               });
         EXPECT_TRUE(program.end()) << "the run did not end once its keys ran out";
     }
@@ -65,10 +59,10 @@ ProgramRun runProgram(std::string_view keys, std::deque<bool> answers,
     feeder.join();
 
     ProgramRun result;
-    result.screen = console.snapshot();
+    result.screen = parts.console.snapshot();
     result.boxes = dialogs.shown;
     result.errors = dialogs.errors();
-    result.reportDate = session.reportDate;
+    result.reportDate = parts.session.reportDate;
     return result;
 }
 

@@ -1,4 +1,5 @@
-// Dialogs answered from a script, recording what each box showed.
+// Dialogs answered from a script, recording what each box showed, and a runtime on them that
+// tells the error a step raised.
 #pragma once
 
 #include <deque>
@@ -47,6 +48,22 @@ public:
                           b.text.substr(line + 6, end - line - 6));
         }
         return out;
+    }
+};
+
+// A runtime on scripted dialogs, for a test of a service that raises errors in its steps.
+struct ScriptedRuntime {
+    ScriptedDialogs dialogs;
+    Runtime run{dialogs};
+
+    // The error that one step raised, 0 when none.
+    template <class Action>
+    int errorOf(Action&& action) {
+        const size_t before = dialogs.shown.size();
+        run.step(1, action);
+        if (dialogs.shown.size() == before) return 0;
+        const std::string& caption = dialogs.shown.back().caption;
+        return std::stoi(caption.substr(caption.find('#') + 1));
     }
 };
 
