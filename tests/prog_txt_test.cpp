@@ -648,8 +648,13 @@ TEST(ProgTxtTraverseTest, FaceTwoZenithGivesTheSideStated) {
 // R0 outside 0..400 in PROG.TXT's example: each figure PROG.TXT gives is the one printed.
 TEST(ProgTxtTraverseTest, OrientationsOutsideTheCircleGiveTheFiguresStated) {
     const std::string traverse = traverseExample();
-    const std::string initialR0 = fieldOf(traverse, 1, 3);
-    const std::string finalR0 = fieldOf(traverse, 2, 3);
+    // The example with the R0 of line l (1 the initial vertex, 2 the final one) replaced by the
+    // one PROG.TXT states as "R0 (example's R0 + or - turns)", groups 0 to 2 of its statement.
+    const auto withStatedR0 = [&](size_t l, const std::vector<std::string>& stated, int sign) {
+        EXPECT_EQ(number(stated[1]), number(fieldOf(traverse, l, 3)));
+        EXPECT_EQ(number(stated[0]), number(stated[1]) + sign * number(stated[2]));
+        return withField(traverse, l, 3, stated[0]);
+    };
     const auto firstBearing = [](const std::string& report) {
         return printed(sideColumn(report, "RUMOS COMPENSADOS").at(0));
     };
@@ -661,9 +666,7 @@ TEST(ProgTxtTraverseTest, OrientationsOutsideTheCircleGiveTheFiguresStated) {
         R"(com o R0 inicial ([0-9.]+) \(([0-9.]+) \+ ([0-9]+)\), a tecla 2 imprime em RUMOS )"
         "COMPENSADOS o rumo de E1 para E2 ([0-9.]+), e a tecla 3 ([0-9.]+), como com ([0-9.]+);");
     ASSERT_EQ(above.size(), 6u);
-    EXPECT_EQ(number(above[1]), number(initialR0));
-    EXPECT_EQ(number(above[0]), number(above[1]) + number(above[2]));
-    const std::string raised = withField(traverse, 1, 3, above[0]);
+    const std::string raised = withStatedR0(1, above, +1);
     EXPECT_EQ(firstBearing(runKey('2', raised)), number(above[3]));
     EXPECT_EQ(firstBearing(runKey('3', raised)), number(above[4]));
     EXPECT_EQ(firstBearing(runKey('3', traverse)), number(above[4]));
@@ -675,10 +678,8 @@ TEST(ProgTxtTraverseTest, OrientationsOutsideTheCircleGiveTheFiguresStated) {
         R"(com o R0 inicial (-[0-9.]+) a tecla 3 da ([0-9]+) depois de "=1/", e nao ([0-9]+)\))");
     ASSERT_EQ(below.size(), 4u);
     ASSERT_EQ(lastDigit.size(), 3u);
-    EXPECT_EQ(number(below[1]), number(initialR0));
-    EXPECT_EQ(number(below[0]), number(below[1]) - number(below[2]));
     EXPECT_EQ(lastDigit[0], below[0]);
-    const std::string lowered = withField(traverse, 1, 3, below[0]);
+    const std::string lowered = withStatedR0(1, below, -1);
     EXPECT_EQ(firstBearing(runKey('2', lowered)), number(below[3]));
     const std::string key3 = runKey('3', lowered);
     EXPECT_EQ(firstBearing(key3), number(below[3]));
@@ -689,9 +690,7 @@ TEST(ProgTxtTraverseTest, OrientationsOutsideTheCircleGiveTheFiguresStated) {
         R"(com o R0 final ([0-9.]+) \(([0-9.]+) \+ ([0-9]+)\), o erro de fecho angular fica )"
         "(-[0-9.]+) em vez de ([0-9.]+),");
     ASSERT_EQ(closing.size(), 5u);
-    EXPECT_EQ(number(closing[1]), number(finalR0));
-    EXPECT_EQ(number(closing[0]), number(closing[1]) + number(closing[2]));
-    const std::string turned = withField(traverse, 2, 3, closing[0]);
+    const std::string turned = withStatedR0(2, closing, +1);
     for (const char key : {'2', '3'}) {
         EXPECT_EQ(angularClosure(runKey(key, turned)), number(closing[3])) << "key " << key;
         EXPECT_EQ(angularClosure(runKey(key, traverse)), number(closing[4])) << "key " << key;
