@@ -258,7 +258,7 @@ TEST(DialogueScreenTest, KeysTypedAheadOfTheMenuAreRead) {
 
 // A session of its own, for the steps that the whole runs cannot single out.
 struct SessionBench : testing::ScriptedRun {
-    std::optional<BoundedThread> program;  ///< after the parts: it ends before they go
+    std::optional<BoundedThread> program;  ///< after the run's pieces: it ends before they go
 
     // Runs work as the program thread, on a thread of its own; a test that gives up on it stops
     // the run.

@@ -1,4 +1,4 @@
-// The parts of a run as RunParts wires them: what a report holds on the disk while a box is up.
+// A run as RunParts wires it: what a report holds on the disk while a box is up.
 #include "common/session/run_parts.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The parts of one run, owned and wired together: the runtime on the caller's dialogs, the
+// One run's pieces, owned and wired together: the runtime on the caller's dialogs, the
 // type-ahead keys, the console, the numbered files and the session that hands them to the menu and
 // to every computation, with every report flushed before any box. Owns no thread and no platform:
 // the dialogs, what draws the console or feeds the keys, and the threads are the caller's.

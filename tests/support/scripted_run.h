@@ -1,6 +1,6 @@
-// A run's parts on dialogs of their own: for a test, dialogs answered from a script
-// (ScriptedRun); for a fuzz target, its own. The dialogs are made before the parts and go after
-// them, and a reader names each as a member: b.dialogs, b.run, b.keys, b.files, b.session.
+// A run's pieces on dialogs of their own: for a test, dialogs answered from a script
+// (ScriptedRun); for a fuzz target, its own. The dialogs are made before the run's pieces and go
+// after them, and a reader names each as a member: b.dialogs, b.run, b.keys, b.files, b.session.
 #pragma once
 
 #include <string>
