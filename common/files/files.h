@@ -26,7 +26,7 @@ inline constexpr int kFileNumbers = 3;  ///< file numbers 1..3 are in use
 namespace file {
 inline constexpr int kInput = 1;           ///< the input file of field observations
 inline constexpr int kReport = 2;          ///< the report
-inline constexpr int kCoordinateList = 3;  ///< the coordinate list of the radiation with reduction
+inline constexpr int kCoordinateList = 3;  ///< a coordinate list, where a computation writes one
 }  // namespace file
 inline constexpr int kCtrlZ = 26;  ///< a byte 26 ends an input file and is never consumed
 inline constexpr size_t kFileBufferSize = 64 * 1024;  ///< bytes read or written per system call
